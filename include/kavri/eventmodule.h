@@ -1,0 +1,68 @@
+#ifndef KAVRI_EVENTMODULE_H
+#define KAVRI_EVENTMODULE_H
+
+#include <kavri/kavri_export.h>
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <nlohmann/json.hpp>
+
+#include <list>
+#include <string>
+
+// The envelope type of every signal and handler; signatures are connected by
+// name ("onMessage(const std::string&, json&)"), so the spelling matters.
+using json = nlohmann::json;
+
+class QMenu;
+class ShareEventModule;
+class WebEventDispatch;
+
+/*!
+ * A named handler of page requests.
+ *
+ * Derive from it and override onMessage() (and contextMenu() to offer a
+ * context menu), then register the module with WebEngineView::addEventModule().
+ * Requests a module does not handle itself are offered to its shares in the
+ * order they were attached. send() pushes to the page of the view that
+ * registered the module, broadcast() to every page in the process.
+ */
+class KAVRI_EXPORT EventModule : public QObject
+{
+    Q_OBJECT
+public:
+    explicit EventModule(std::string name);
+    ~EventModule() override;
+
+    const std::string getName();
+
+    // Takes a share created with new; the last module holding it deletes it.
+    void addShareEventModule(ShareEventModule *shareModule);
+
+    // Answer by writing "response" or "error" into the envelope; return false
+    // to decline. The default offers the request to the shares in order.
+    virtual bool onMessage(const std::string &eventName, json &parameter);
+    // Add actions to menu; the menu is shown at the cursor if it holds any.
+    virtual void contextMenu(const json &data, QMenu *menu);
+
+    void send(const std::string &eventName);
+    void send(const std::string &eventName, const json &data);
+    void broadcast(const std::string &eventName);
+    void broadcast(const std::string &eventName, const json &data);
+
+private:
+    friend class WebEventDispatch;
+
+    void sentToWeb(json &envelope);
+    void broadcastToWeb(json &envelope);
+
+    std::list<ShareEventModule *> shareModules;
+    std::string name;
+    // Guarded: a module may outlive the view that registered it.
+    QPointer<WebEventDispatch> dispatcher;
+};
+
+#include <kavri/shareeventmodule.h>
+
+#endif // KAVRI_EVENTMODULE_H

@@ -1,0 +1,14 @@
+#ifndef KAVRI_EXPORT_H
+#define KAVRI_EXPORT_H
+
+#include <QtCore/qglobal.h>
+
+#if defined(KAVRI_STATIC_DEFINE)
+#  define KAVRI_EXPORT
+#elif defined(KAVRI_BUILDING_LIBRARY)
+#  define KAVRI_EXPORT Q_DECL_EXPORT
+#else
+#  define KAVRI_EXPORT Q_DECL_IMPORT
+#endif
+
+#endif // KAVRI_EXPORT_H

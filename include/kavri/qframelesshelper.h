@@ -1,0 +1,42 @@
+#ifndef KAVRI_QFRAMELESSHELPER_H
+#define KAVRI_QFRAMELESSHELPER_H
+
+#include <kavri/kavri_export.h>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QObject>
+#include <QtCore/QPoint>
+
+class QScreen;
+class QWidget;
+
+/*!
+ * Makes a top-level widget a window without native frame that keeps native
+ * resizing from its borders, moving from its title bar and maximising.
+ *
+ * The host forwards its widget's native events to nativeEvent() and returns
+ * true at once when it does. Points away from the borders are asked through
+ * checkTitleBar(), normally answered by the WebEngineView passed as
+ * titleBarOwner.
+ */
+class KAVRI_EXPORT QFramelessHelper : public QObject
+{
+    Q_OBJECT
+public:
+    QFramelessHelper(QWidget *hostWidget, QWidget *titleBarOwner = nullptr,
+                     bool extendFrame = false, QObject *parent = nullptr);
+    ~QFramelessHelper() override;
+
+    bool nativeEvent(const QByteArray &eventType, void *message, long *result);
+
+Q_SIGNALS:
+    bool checkTitleBar(QPoint pos);
+
+private Q_SLOTS:
+    void screenChanged(QScreen *screen);
+
+private:
+    QWidget *hostWidget;
+};
+
+#endif // KAVRI_QFRAMELESSHELPER_H

@@ -1,0 +1,27 @@
+#ifndef KAVRI_SHAREEVENTMODULE_H
+#define KAVRI_SHAREEVENTMODULE_H
+
+#include <kavri/eventmodule.h>
+
+/*!
+ * A handler that several modules consult for the requests they do not handle
+ * themselves. Derive from it and override onMessage(); create it with new and
+ * attach it with EventModule::addShareEventModule(). It counts its
+ * attachments and is deleted with the last module that holds it.
+ */
+class KAVRI_EXPORT ShareEventModule : public EventModule
+{
+    Q_OBJECT
+public:
+    ShareEventModule();
+    ~ShareEventModule() override;
+
+private:
+    friend class EventModule;
+
+    void detach();
+
+    int refCount;
+};
+
+#endif // KAVRI_SHAREEVENTMODULE_H

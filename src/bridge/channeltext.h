@@ -1,0 +1,35 @@
+#ifndef KAVRI_CHANNELTEXT_H
+#define KAVRI_CHANNELTEXT_H
+
+#include <kavri/eventmodule.h>
+
+#include <QtCore/QString>
+
+#include <stdexcept>
+#include <string>
+
+namespace Kavri {
+
+// Deeper texts are refused before any handler sees them: copying or writing
+// a value recurses once per level, and a page controls the depth.
+constexpr int MaxNestingDepth = 512;
+
+class NestingTooDeep : public std::runtime_error
+{
+public:
+    NestingTooDeep();
+};
+
+// A text from the page: UTF-8 up to the first U+0000, exactly one JSON value
+// (a leading byte order mark is skipped). Throws json::parse_error, or
+// NestingTooDeep for values nested deeper than MaxNestingDepth.
+json readChannelText(const QString &text);
+
+// Compact, keys sorted, raw UTF-8. Throws json::type_error (316) for invalid
+// UTF-8 in a string.
+QString writeChannelText(const json &value);
+std::string dumpChannelJson(const json &value);
+
+} // namespace Kavri
+
+#endif // KAVRI_CHANNELTEXT_H

@@ -1,0 +1,216 @@
+#include "bridge/webeventdispatch.h"
+
+#include "bridge/channeltext.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QCursor>
+#include <QtWidgets/QMenu>
+
+#include <exception>
+#include <vector>
+
+namespace {
+
+// Every live dispatcher in the order of construction; broadcasts walk it.
+std::list<WebEventDispatch *> dispatcherRegistry;
+
+const json *member(const json &envelope, const char *key)
+{
+    if (!envelope.is_object())
+        return nullptr;
+    const auto it = envelope.find(key);
+    return it == envelope.end() ? nullptr : &*it;
+}
+
+std::string eventNameOf(json &envelope)
+{
+    const json &event = envelope["event"];
+    return event.is_string() ? event.get<std::string>() : std::string();
+}
+
+std::string describe(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+// Error replies may quote exception texts, which need not be valid UTF-8.
+QString writeErrorReply(const std::string &error)
+{
+    const json reply = {{"error", error}};
+    const std::string text = reply.dump(-1, ' ', false, json::error_handler_t::replace);
+    return QString::fromUtf8(text.data(), int(text.size()));
+}
+
+} // namespace
+
+WebEventDispatch::WebEventDispatch(QObject *parent)
+    : QObject(parent)
+{
+    dispatcherRegistry.push_back(this);
+}
+
+WebEventDispatch::~WebEventDispatch()
+{
+    // Taken out first: an owned module's destructor may reach back into us.
+    auto table = std::move(eventModules);
+    eventModules.clear();
+    for (auto &item : table)
+        QObject::disconnect(item.second.watch);
+    for (auto &item : table) {
+        if (item.second.eventModule && item.second.deleted)
+            delete item.second.eventModule;
+    }
+    table.clear();
+    dispatcherRegistry.remove(this);
+}
+
+void WebEventDispatch::emitToAll(const QString &text)
+{
+    // A receiver may destroy or create dispatchers while we walk the list.
+    std::vector<QPointer<WebEventDispatch>> targets(dispatcherRegistry.begin(), dispatcherRegistry.end());
+    for (const QPointer<WebEventDispatch> &target : targets) {
+        if (target)
+            Q_EMIT target->signalToWeb(text);
+    }
+}
+
+QString WebEventDispatch::msgToQt(const QString &msg)
+{
+    json request;
+    try {
+        request = Kavri::readChannelText(msg);
+    } catch (const std::exception &e) {
+        return writeErrorReply(std::string("bad request: ") + e.what());
+    }
+    if (!request.is_object() && !request.is_null())
+        return writeErrorReply("bad request: the envelope must be a JSON object");
+
+    json reply = json::object();
+    try {
+        handleRequest(request, reply);
+    } catch (...) {
+        return writeErrorReply("module failed: " + describe(std::current_exception()));
+    }
+
+    try {
+        return Kavri::writeChannelText(reply);
+    } catch (const std::exception &e) {
+        return writeErrorReply(std::string("bad reply: ") + e.what());
+    }
+}
+
+void WebEventDispatch::handleRequest(json &request, json &reply)
+{
+    const json &moduleName = request["module"];
+    if (!moduleName.is_string()) {
+        reply["error"] = "need module name";
+        return;
+    }
+    const auto found = eventModules.find(moduleName.get_ref<const std::string &>());
+    if (found == eventModules.end() || !found->second.eventModule) {
+        reply["error"] = "can't find module handler";
+        return;
+    }
+    EventModule *module = found->second.eventModule;
+    const std::string eventName = eventNameOf(request);
+
+    if (eventName == "context-menu") {
+        showContextMenu(module, request);
+        return;
+    }
+
+    if (!module->onMessage(eventName, request)) {
+        reply["error"] = eventName + " have not any handler";
+        return;
+    }
+    // The module may have replaced the envelope with anything at all.
+    if (const json *error = member(request, "error"); error && !error->is_null()) {
+        reply["error"] = std::move(request["error"]);
+    } else if (const json *response = member(request, "response"); response && !response->is_null()) {
+        // The envelope dies with this call, so its result moves instead of copying.
+        reply["data"] = std::move(request["response"]);
+    }
+}
+
+void WebEventDispatch::showContextMenu(EventModule *module, json &request)
+{
+    QPointer<QMenu> menu = new QMenu;
+    // Released however we leave, unless an action already deleted it.
+    struct Release
+    {
+        QPointer<QMenu> &menu;
+        ~Release() { delete menu.data(); }
+    } release{menu};
+
+    const json &data = request["data"];
+    if (data.is_object()) {
+        module->contextMenu(data, menu);
+    } else if (data.is_string()) {
+        module->contextMenu(json(data.get<std::string>()), menu);
+    } else {
+        module->contextMenu(json(Kavri::dumpChannelJson(data)), menu);
+    }
+
+    // The module and this dispatcher may both be gone once exec returns.
+    if (menu && !menu->actions().isEmpty())
+        menu->exec(QCursor::pos());
+}
+
+bool WebEventDispatch::sysmsgToQt(const QString &msg)
+{
+    try {
+        json envelope = Kavri::readChannelText(msg);
+        if (!envelope.is_object() && !envelope.is_null())
+            return false;
+        const std::string eventName = eventNameOf(envelope);
+        return Q_EMIT kavriSystemEvent(eventName, envelope);
+    } catch (...) {
+        return false;
+    }
+}
+
+void WebEventDispatch::addEventModule(EventModule *eventModule, bool deleted)
+{
+    // The page can call this slot with null or with any object on the channel.
+    QObject *object = eventModule;
+    if (!object || !object->metaObject()->inherits(&EventModule::staticMetaObject))
+        return;
+
+    const std::string key = eventModule->getName();
+    ModuleEntry &entry = eventModules[key];
+    if (entry.eventModule != eventModule) {
+        EventModule *previous = entry.eventModule;
+        const bool ownedPrevious = entry.deleted;
+        QObject::disconnect(entry.watch);
+        entry = ModuleEntry();
+        if (previous && ownedPrevious)
+            delete previous;
+
+        // Looked up again: the old module's destructor may have changed the table.
+        ModuleEntry &fresh = eventModules[key];
+        fresh.eventModule = eventModule;
+        fresh.identity = object;
+        fresh.watch = connect(object, &QObject::destroyed, this,
+                              [this](QObject *gone) { forgetModule(gone); });
+        fresh.deleted = deleted;
+    } else {
+        entry.deleted = deleted;
+    }
+    eventModule->dispatcher = this;
+}
+
+void WebEventDispatch::forgetModule(QObject *module)
+{
+    for (auto it = eventModules.begin(); it != eventModules.end();) {
+        if (it->second.identity == module)
+            it = eventModules.erase(it);
+        else
+            ++it;
+    }
+}

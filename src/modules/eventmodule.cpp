@@ -1,0 +1,89 @@
+#include <kavri/eventmodule.h>
+
+#include "bridge/channeltext.h"
+#include "bridge/webeventdispatch.h"
+
+EventModule::EventModule(std::string name)
+    : QObject(nullptr)
+    , name(std::move(name))
+{
+}
+
+EventModule::~EventModule()
+{
+    // A share listed twice is detached twice; the last detach deletes it.
+    for (ShareEventModule *share : shareModules)
+        share->detach();
+    shareModules.clear();
+}
+
+const std::string EventModule::getName()
+{
+    return name;
+}
+
+void EventModule::addShareEventModule(ShareEventModule *shareModule)
+{
+    ++shareModule->refCount;
+    shareModules.push_back(shareModule);
+}
+
+bool EventModule::onMessage(const std::string &eventName, json &parameter)
+{
+    for (ShareEventModule *share : shareModules) {
+        if (share->onMessage(eventName, parameter))
+            return true;
+    }
+    return false;
+}
+
+void EventModule::contextMenu(const json &, QMenu *)
+{
+}
+
+void EventModule::send(const std::string &eventName)
+{
+    json envelope;
+    envelope["event"] = eventName;
+    sentToWeb(envelope);
+}
+
+void EventModule::send(const std::string &eventName, const json &data)
+{
+    json envelope;
+    envelope["event"] = eventName;
+    envelope["data"] = data;
+    sentToWeb(envelope);
+}
+
+void EventModule::broadcast(const std::string &eventName)
+{
+    json envelope;
+    envelope["event"] = eventName;
+    broadcastToWeb(envelope);
+}
+
+void EventModule::broadcast(const std::string &eventName, const json &data)
+{
+    json envelope;
+    envelope["event"] = eventName;
+    envelope["data"] = data;
+    broadcastToWeb(envelope);
+}
+
+void EventModule::sentToWeb(json &envelope)
+{
+    // Not registered, or its view is gone: there is no page to push to.
+    WebEventDispatch *target = dispatcher.data();
+    if (!target)
+        return;
+    envelope["module"] = name;
+    const QString text = Kavri::writeChannelText(envelope);
+    Q_EMIT target->signalToWeb(text);
+}
+
+void EventModule::broadcastToWeb(json &envelope)
+{
+    envelope["module"] = "*";
+    WebEventDispatch::emitToAll(Kavri::writeChannelText(envelope));
+}

@@ -1,0 +1,11 @@
+#include "modules/systemeventmodule.h"
+
+SystemEventModule::SystemEventModule()
+    : EventModule("SystemEventModule")
+{
+}
+
+bool SystemEventModule::onMessage(const std::string &eventName, json &parameter)
+{
+    return EventModule::onMessage(eventName, parameter);
+}
