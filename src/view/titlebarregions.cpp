@@ -1,0 +1,95 @@
+#include "view/titlebarregions.h"
+
+#include <cstdint>
+
+namespace Kavri {
+
+namespace {
+
+bool toCoordinate(const json &value, int &out)
+{
+    switch (value.type()) {
+    case json::value_t::number_integer:
+        // Low 32 bits, spelled out so the wrap does not depend on the compiler.
+        out = static_cast<std::int32_t>(static_cast<std::uint32_t>(value.get<std::int64_t>()));
+        return true;
+    case json::value_t::number_unsigned:
+        out = static_cast<std::int32_t>(static_cast<std::uint32_t>(value.get<std::uint64_t>()));
+        return true;
+    case json::value_t::number_float: {
+        const double d = value.get<double>();
+        // Converting a double whose truncation does not fit is undefined; NaN fails too.
+        if (!(d > -2147483649.0 && d < 2147483648.0))
+            return false;
+        out = static_cast<int>(d);
+        return true;
+    }
+    case json::value_t::boolean:
+        out = value.get<bool>() ? 1 : 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool coordinate(const json &item, const char *key, int &out)
+{
+    const auto it = item.find(key);
+    return it != item.end() && toCoordinate(*it, out);
+}
+
+bool appendRegion(const json &item, QList<TitleRectData> &out)
+{
+    if (!item.is_object())
+        return false;
+    const auto status = item.find("status");
+    if (status == item.end() || !status->is_boolean())
+        return false;
+    int x, y, width, height;
+    if (!coordinate(item, "x", x) || !coordinate(item, "y", y)
+        || !coordinate(item, "width", width) || !coordinate(item, "height", height))
+        return false;
+    out.append(TitleRectData{status->get<bool>(), QRect(x, y, width, height)});
+    return true;
+}
+
+} // namespace
+
+bool parseTitleBarRegions(json &envelope, QList<TitleRectData> &out)
+{
+    out.clear();
+    if (!envelope.is_object() && !envelope.is_null())
+        return false;
+
+    const json &data = envelope["data"];
+    if (data.is_null())
+        return true;
+    if (!data.is_array() && !data.is_object())
+        return false;
+
+    // Iterating an object walks its values in key order, an array in index order.
+    for (const json &item : data) {
+        if (!appendRegion(item, out)) {
+            out.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool matchTitleBar(QList<TitleRectData> &regions, QPoint local)
+{
+    if (regions.isEmpty())
+        return false;
+    // Read through a const reference: a non-const walk could detach the list.
+    const QList<TitleRectData> &list = regions;
+    for (const TitleRectData &region : list) {
+        if (region.rect.contains(local, false) != region.status) {
+            regions.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace Kavri

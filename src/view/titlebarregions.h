@@ -1,0 +1,29 @@
+#ifndef KAVRI_TITLEBARREGIONS_H
+#define KAVRI_TITLEBARREGIONS_H
+
+#include <kavri/eventmodule.h>
+#include <kavri/titlerectdata.h>
+
+#include <QtCore/QList>
+#include <QtCore/QPoint>
+
+namespace Kavri {
+
+// Replaces out with the regions of a "titlebar-hover" envelope. "data" may be
+// an array of items, an object (items in key order), null or absent; a
+// missing "data" is added as null, as later receivers of the event expect.
+// Coordinates follow json::get<int>(): integers keep their low 32 bits,
+// floats truncate toward zero, booleans count 1 and 0.
+// A malformed report returns false and leaves out empty: half a list could
+// turn a button into a drag area. Never throws.
+bool parseTitleBarRegions(json &envelope, QList<TitleRectData> &out);
+
+// True when regions is not empty and local (view coordinates) lies inside
+// every inclusion and outside every exclusion. A false answer empties the
+// list, so the page must report again to re-arm the title bar. One pass,
+// no allocation: this runs on every hit test.
+bool matchTitleBar(QList<TitleRectData> &regions, QPoint local);
+
+} // namespace Kavri
+
+#endif // KAVRI_TITLEBARREGIONS_H
