@@ -7,6 +7,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QPoint>
 
+#include <cstdint>
+
 class QScreen;
 class QWidget;
 
@@ -36,6 +38,8 @@ private Q_SLOTS:
     void screenChanged(QScreen *screen);
 
 private:
+    int hitTest(std::intptr_t lParam);
+
     QWidget *hostWidget;
 };
 

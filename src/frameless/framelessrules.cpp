@@ -1,0 +1,104 @@
+#include "frameless/framelessrules.h"
+
+#include <cstdlib>
+
+namespace Kavri {
+
+int roundHalfUp(double value)
+{
+    if (value >= 0.0)
+        return int(value + 0.5);
+    const int k = int(value - 1);
+    return int(value - k + 0.5) + k;
+}
+
+FramePoint cursorFromLParam(std::intptr_t lParam)
+{
+    const auto bits = static_cast<std::uintptr_t>(lParam);
+    return {static_cast<std::int16_t>(bits & 0xFFFFu),
+            static_cast<std::int16_t>((bits >> 16) & 0xFFFFu)};
+}
+
+FramePoint nativeToLogical(int x, int y, bool haveScreen, FramePoint screenTopLeft, double ratio)
+{
+    if (!haveScreen)
+        return {x, y};
+    return {screenTopLeft.x + roundHalfUp(double(x - screenTopLeft.x) / ratio),
+            screenTopLeft.y + roundHalfUp(double(y - screenTopLeft.y) / ratio)};
+}
+
+FrameEdges frameEdgesAt(int lx, int ly, int width, int height)
+{
+    FrameEdges edges = 0;
+    if (lx < FrameBorderWidth)
+        edges |= LeftFrameEdge;
+    else if (lx > width - FrameBorderWidth)
+        edges |= RightFrameEdge;
+    if (ly < FrameBorderWidth)
+        edges |= TopFrameEdge;
+    else if (ly > height - FrameBorderWidth)
+        edges |= BottomFrameEdge;
+    return edges;
+}
+
+int hitTestCodeForEdges(FrameEdges edges)
+{
+    switch (edges) {
+    case TopFrameEdge | LeftFrameEdge:
+        return Win::HTTOPLEFT;
+    case BottomFrameEdge | LeftFrameEdge:
+        return Win::HTBOTTOMLEFT;
+    case TopFrameEdge | RightFrameEdge:
+        return Win::HTTOPRIGHT;
+    case BottomFrameEdge | RightFrameEdge:
+        return Win::HTBOTTOMRIGHT;
+    case LeftFrameEdge:
+        return Win::HTLEFT;
+    case RightFrameEdge:
+        return Win::HTRIGHT;
+    case TopFrameEdge:
+        return Win::HTTOP;
+    case BottomFrameEdge:
+        return Win::HTBOTTOM;
+    default:
+        return 0;
+    }
+}
+
+int hitTestBand(int lx, int ly, int width, int height)
+{
+    return hitTestCodeForEdges(frameEdgesAt(lx, ly, width, height));
+}
+
+FrameMargins maximisedMargins(bool zoomed, const FrameRect &adjusted)
+{
+    if (!zoomed)
+        return {0, 0, 0, 0};
+    // The top takes the bottom extent: the caption is drawn by the page, so only
+    // the frame that hangs off the screen has to be kept clear.
+    return {std::abs(int(adjusted.left)), std::abs(int(adjusted.bottom)),
+            int(adjusted.right), int(adjusted.bottom)};
+}
+
+std::uint32_t framedStyle(std::uint32_t style)
+{
+    return style | Win::FramedStyleBits;
+}
+
+MessageRoute routeMessage(unsigned message, std::uintptr_t wParam)
+{
+    switch (message) {
+    case Win::WM_NCCALCSIZE:
+        return wParam == 1 ? MessageRoute::WholeWindowIsClient : MessageRoute::NotHandled;
+    case Win::WM_NCHITTEST:
+        return MessageRoute::HitTest;
+    case Win::WM_GETMINMAXINFO:
+        return MessageRoute::MinMaxInfo;
+    case Win::WM_POWERBROADCAST:
+        return wParam == Win::PBT_APMSUSPEND ? MessageRoute::Suspend : MessageRoute::NotHandled;
+    default:
+        return MessageRoute::NotHandled;
+    }
+}
+
+} // namespace Kavri

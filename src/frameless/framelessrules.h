@@ -1,0 +1,127 @@
+#ifndef KAVRI_FRAMELESS_FRAMELESSRULES_H
+#define KAVRI_FRAMELESS_FRAMELESSRULES_H
+
+// The decisions of the frameless window helper as functions of plain values.
+// Nothing here needs Qt or Windows, so the same rules serve the Qt helper,
+// native Win32 window procedures and other platforms' move/resize code.
+
+#include <cstdint>
+
+namespace Kavri {
+
+// Windows message codes and values, by number so that no system header is needed.
+namespace Win {
+constexpr unsigned WM_GETMINMAXINFO = 0x0024;
+constexpr unsigned WM_NCCALCSIZE = 0x0083;
+constexpr unsigned WM_NCHITTEST = 0x0084;
+constexpr unsigned WM_POWERBROADCAST = 0x0218;
+constexpr std::uintptr_t PBT_APMSUSPEND = 4;
+
+constexpr int HTCLIENT = 1;
+constexpr int HTCAPTION = 2;
+constexpr int HTLEFT = 10;
+constexpr int HTRIGHT = 11;
+constexpr int HTTOP = 12;
+constexpr int HTTOPLEFT = 13;
+constexpr int HTTOPRIGHT = 14;
+constexpr int HTBOTTOM = 15;
+constexpr int HTBOTTOMLEFT = 16;
+constexpr int HTBOTTOMRIGHT = 17;
+
+// WS_CAPTION | WS_THICKFRAME | WS_MAXIMIZEBOX: what the window manager needs to
+// offer native resizing, snapping and maximising.
+constexpr std::uint32_t FramedStyleBits = 0x00C50000u;
+constexpr std::uint32_t WS_OVERLAPPEDWINDOW = 0x00CF0000u;
+// SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED
+constexpr unsigned ScreenChangePositionFlags = 0x0026u;
+constexpr int DwmFrameMargin = 1;
+} // namespace Win
+
+// Width of the resize bands inside the window, in device-independent pixels.
+constexpr int FrameBorderWidth = 4;
+
+// Bits equal to Qt::TopEdge, Qt::LeftEdge, Qt::RightEdge and Qt::BottomEdge so
+// that a FrameEdges value converts to Qt::Edges as it is.
+enum FrameEdge : unsigned {
+    TopFrameEdge = 0x1,
+    LeftFrameEdge = 0x2,
+    RightFrameEdge = 0x4,
+    BottomFrameEdge = 0x8,
+};
+using FrameEdges = unsigned;
+
+struct FramePoint {
+    int x;
+    int y;
+};
+
+// A RECT as AdjustWindowRectEx leaves it.
+struct FrameRect {
+    std::int32_t left;
+    std::int32_t top;
+    std::int32_t right;
+    std::int32_t bottom;
+};
+
+struct FrameMargins {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+// Qt 5's qRound: nearest integer, halves toward positive infinity.
+int roundHalfUp(double value);
+
+// The cursor position carried by WM_NCHITTEST's lParam: two signed 16-bit values.
+FramePoint cursorFromLParam(std::intptr_t lParam);
+
+// Physical screen position to Qt's global device-independent position, relative
+// to the top-left corner of the window's screen. Without a screen the position
+// is taken as it is.
+FramePoint nativeToLogical(int x, int y, bool haveScreen, FramePoint screenTopLeft, double ratio);
+
+// The resize edges under a point local to a widget of the given size. Where the
+// bands overlap in a narrow or short widget, left beats right and top beats bottom.
+FrameEdges frameEdgesAt(int lx, int ly, int width, int height);
+
+// The hit-test code of a set of resize edges, 0 for none.
+int hitTestCodeForEdges(FrameEdges edges);
+
+// The hit-test code of a point's border band, or 0 when the point lies in none
+// and the title bar decides between HTCAPTION and HTCLIENT.
+int hitTestBand(int lx, int ly, int width, int height);
+
+// Contents margins that keep a maximised frameless window's content on screen,
+// from the rectangle AdjustWindowRectEx made of an all-zero one.
+FrameMargins maximisedMargins(bool zoomed, const FrameRect &adjusted);
+
+std::uint32_t framedStyle(std::uint32_t style);
+
+// What nativeEvent does with a message; the first applicable row decides.
+enum class MessageRoute {
+    NotHandled,
+    WholeWindowIsClient, // WM_NCCALCSIZE with wParam 1: answer 0
+    HitTest,
+    MinMaxInfo,
+    Suspend,             // minimise, yet report as not handled
+};
+MessageRoute routeMessage(unsigned message, std::uintptr_t wParam);
+
+// Laid out as the Windows MSG (checked against it where windows.h exists), so
+// that the helper's message table can be driven with synthetic messages anywhere.
+struct NativeMessage {
+    void *hwnd;
+    std::uint32_t message;
+    std::uintptr_t wParam;
+    std::intptr_t lParam;
+    std::uint32_t time;
+    struct {
+        std::int32_t x;
+        std::int32_t y;
+    } pt;
+};
+
+} // namespace Kavri
+
+#endif // KAVRI_FRAMELESS_FRAMELESSRULES_H
