@@ -1,0 +1,159 @@
+#include "frameless/framelessrules.h"
+
+#include "kavritest.h"
+
+using namespace Kavri;
+
+Q_DECLARE_METATYPE(Qt::Edges)
+Q_DECLARE_METATYPE(QMargins)
+
+class TestFramelessRules : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void roundsHalvesUp_data();
+    void roundsHalvesUp();
+    void convertsNativeToLogical_data();
+    void convertsNativeToLogical();
+    void decodesCursorFromLParam_data();
+    void decodesCursorFromLParam();
+    void classifiesBorderBands_data();
+    void classifiesBorderBands();
+    void derivesMaximisedMargins_data();
+    void derivesMaximisedMargins();
+};
+
+void TestFramelessRules::roundsHalvesUp_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("2.5") << 2.5 << 3;
+    QTest::newRow("-2.5") << -2.5 << -2;
+    QTest::newRow("-2.6") << -2.6 << -3;
+    QTest::newRow("-0.5") << -0.5 << 0;
+    QTest::newRow("-0.4") << -0.4 << 0;
+    QTest::newRow("-1.5") << -1.5 << -1;
+    QTest::newRow("200.67") << 602.0 / 3.0 << 201;
+    QTest::newRow("0.49") << 0.49 << 0;
+}
+
+void TestFramelessRules::roundsHalvesUp()
+{
+    QFETCH(double, value);
+    QFETCH(int, expected);
+    QCOMPARE(roundHalfUp(value), expected);
+    QCOMPARE(roundHalfUp(value), qRound(value));
+}
+
+void TestFramelessRules::convertsNativeToLogical_data()
+{
+    QTest::addColumn<QPoint>("native");
+    QTest::addColumn<bool>("haveScreen");
+    QTest::addColumn<QPoint>("screenTopLeft");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("second screen") << QPoint(2220, 15) << true << QPoint(1920, 0) << 1.5 << QPoint(2120, 10);
+    QTest::newRow("quotient 200.67") << QPoint(2221, 15) << true << QPoint(1920, 0) << 1.5 << QPoint(2121, 10);
+    QTest::newRow("left of the screen") << QPoint(1915, 15) << true << QPoint(1920, 0) << 2.0 << QPoint(1918, 8);
+    QTest::newRow("negative half") << QPoint(1915, -5) << true << QPoint(1920, 0) << 2.0 << QPoint(1918, -2);
+    QTest::newRow("screen above") << QPoint(100, -1000) << true << QPoint(0, -1080) << 1.25 << QPoint(80, -1016);
+    QTest::newRow("ratio 1") << QPoint(-7, 33) << true << QPoint(0, 0) << 1.0 << QPoint(-7, 33);
+    QTest::newRow("no screen") << QPoint(2221, 15) << false << QPoint(1920, 0) << 1.5 << QPoint(2221, 15);
+}
+
+void TestFramelessRules::convertsNativeToLogical()
+{
+    QFETCH(QPoint, native);
+    QFETCH(bool, haveScreen);
+    QFETCH(QPoint, screenTopLeft);
+    QFETCH(double, ratio);
+    QFETCH(QPoint, expected);
+    const FramePoint p = nativeToLogical(native.x(), native.y(), haveScreen,
+                                         {screenTopLeft.x(), screenTopLeft.y()}, ratio);
+    QCOMPARE(QPoint(p.x, p.y), expected);
+}
+
+void TestFramelessRules::decodesCursorFromLParam_data()
+{
+    QTest::addColumn<qint64>("lParam");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("positive") << qint64(0x012C0190) << QPoint(400, 300);
+    QTest::newRow("negative x") << qint64(0x012CFFFE) << QPoint(-2, 300);
+    // A 64-bit LPARAM arrives sign-extended when y is negative.
+    QTest::newRow("negative y") << qint64(int32_t(0xFFFB000A)) << QPoint(10, -5);
+    QTest::newRow("extremes") << qint64(0x80007FFF) << QPoint(32767, -32768);
+}
+
+void TestFramelessRules::decodesCursorFromLParam()
+{
+    QFETCH(qint64, lParam);
+    QFETCH(QPoint, expected);
+    const FramePoint p = cursorFromLParam(std::intptr_t(lParam));
+    QCOMPARE(QPoint(p.x, p.y), expected);
+}
+
+void TestFramelessRules::classifiesBorderBands_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("local");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<Qt::Edges>("edges");
+
+    const QSize big(800, 600);
+    QTest::newRow("top left") << big << QPoint(3, 3) << Win::HTTOPLEFT << (Qt::TopEdge | Qt::LeftEdge);
+    QTest::newRow("bottom left") << big << QPoint(0, 597) << Win::HTBOTTOMLEFT << (Qt::BottomEdge | Qt::LeftEdge);
+    QTest::newRow("top right") << big << QPoint(797, 0) << Win::HTTOPRIGHT << (Qt::TopEdge | Qt::RightEdge);
+    QTest::newRow("bottom right") << big << QPoint(797, 597) << Win::HTBOTTOMRIGHT << (Qt::BottomEdge | Qt::RightEdge);
+    QTest::newRow("left outside") << big << QPoint(-2, 300) << Win::HTLEFT << Qt::Edges(Qt::LeftEdge);
+    QTest::newRow("right") << big << QPoint(797, 300) << Win::HTRIGHT << Qt::Edges(Qt::RightEdge);
+    QTest::newRow("top") << big << QPoint(400, 2) << Win::HTTOP << Qt::Edges(Qt::TopEdge);
+    QTest::newRow("bottom") << big << QPoint(400, 597) << Win::HTBOTTOM << Qt::Edges(Qt::BottomEdge);
+    QTest::newRow("below outside") << big << QPoint(400, 650) << Win::HTBOTTOM << Qt::Edges(Qt::BottomEdge);
+    QTest::newRow("right inner edge") << big << QPoint(796, 300) << 0 << Qt::Edges();
+    QTest::newRow("bottom inner edge") << big << QPoint(400, 596) << 0 << Qt::Edges();
+    QTest::newRow("inner corner") << big << QPoint(4, 4) << 0 << Qt::Edges();
+
+    // Bands of both sides overlap: left and top win.
+    QTest::newRow("narrow both bands") << QSize(6, 600) << QPoint(3, 300) << Win::HTLEFT << Qt::Edges(Qt::LeftEdge);
+    QTest::newRow("narrow top") << QSize(6, 600) << QPoint(3, 1) << Win::HTTOPLEFT << (Qt::TopEdge | Qt::LeftEdge);
+    QTest::newRow("narrow bottom") << QSize(6, 600) << QPoint(3, 598) << Win::HTBOTTOMLEFT << (Qt::BottomEdge | Qt::LeftEdge);
+    QTest::newRow("narrow right only") << QSize(6, 600) << QPoint(5, 300) << Win::HTRIGHT << Qt::Edges(Qt::RightEdge);
+    QTest::newRow("one pixel wide") << QSize(1, 600) << QPoint(0, 300) << Win::HTLEFT << Qt::Edges(Qt::LeftEdge);
+    QTest::newRow("short both bands") << QSize(800, 5) << QPoint(400, 2) << Win::HTTOP << Qt::Edges(Qt::TopEdge);
+    QTest::newRow("tiny right") << QSize(6, 6) << QPoint(5, 3) << Win::HTTOPRIGHT << (Qt::TopEdge | Qt::RightEdge);
+}
+
+void TestFramelessRules::classifiesBorderBands()
+{
+    QFETCH(QSize, size);
+    QFETCH(QPoint, local);
+    QFETCH(int, code);
+    QFETCH(Qt::Edges, edges);
+    const FrameEdges found = frameEdgesAt(local.x(), local.y(), size.width(), size.height());
+    QCOMPARE(Qt::Edges(int(found)), edges);
+    QCOMPARE(hitTestCodeForEdges(found), code);
+    QCOMPARE(hitTestBand(local.x(), local.y(), size.width(), size.height()), code);
+}
+
+void TestFramelessRules::derivesMaximisedMargins_data()
+{
+    QTest::addColumn<bool>("zoomed");
+    QTest::addColumn<QRect>("adjusted"); // left, top, right, bottom in x1, y1, x2, y2
+    QTest::addColumn<QMargins>("expected");
+    QTest::newRow("standard frame") << true << QRect(QPoint(-8, -31), QPoint(8, 8)) << QMargins(8, 8, 8, 8);
+    QTest::newRow("top takes bottom") << true << QRect(QPoint(-5, -30), QPoint(6, 7)) << QMargins(5, 7, 6, 7);
+    QTest::newRow("not zoomed") << false << QRect(QPoint(-8, -31), QPoint(8, 8)) << QMargins(0, 0, 0, 0);
+}
+
+void TestFramelessRules::derivesMaximisedMargins()
+{
+    QFETCH(bool, zoomed);
+    QFETCH(QRect, adjusted);
+    QFETCH(QMargins, expected);
+    const FrameMargins m = maximisedMargins(
+        zoomed, {adjusted.left(), adjusted.top(), adjusted.right(), adjusted.bottom()});
+    QCOMPARE(QMargins(m.left, m.top, m.right, m.bottom), expected);
+}
+
+KAVRI_TEST_MAIN(TestFramelessRules)
+#include "tst_framelessrules.moc"

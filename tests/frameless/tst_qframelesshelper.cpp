@@ -1,0 +1,343 @@
+#include <kavri/qframelesshelper.h>
+
+#include "frameless/framelessrules.h"
+#include "frameless/win32emulation.h"
+
+#include "kavritest.h"
+
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+using namespace Kavri;
+using Win32Emulation::desktop;
+
+namespace {
+
+// Stands in for the view that answers the title-bar question.
+class TitleBarReceiver : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TitleBarReceiver(bool answer = true)
+        : answer(answer)
+    {
+    }
+
+    bool answer;
+    int calls = 0;
+    QPoint lastPos;
+
+public Q_SLOTS:
+    bool checkTitleBar(QPoint pos)
+    {
+        ++calls;
+        lastPos = pos;
+        return answer;
+    }
+};
+
+constexpr long Untouched = -4711;
+
+std::intptr_t packCursor(QPoint native)
+{
+    return std::intptr_t(std::int16_t(native.x()) & 0xFFFF)
+        | (std::intptr_t(std::int16_t(native.y())) * 0x10000);
+}
+
+Win32::WindowHandle handleOf(QWidget *widget)
+{
+    return reinterpret_cast<Win32::WindowHandle>(widget->winId());
+}
+
+} // namespace
+
+class TestQFramelessHelper : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void hitTestsBandsAndTitleBar_data();
+    void hitTestsBandsAndTitleBar();
+    void lastReceiverDecides_data();
+    void lastReceiverDecides();
+    void withoutReceiverEverythingIsClient_data();
+    void withoutReceiverEverythingIsClient();
+    void followsMessageTable_data();
+    void followsMessageTable();
+    void setsMaximisedMarginsOnMinMaxInfo();
+    void constructionPreparesWindow_data();
+    void constructionPreparesWindow();
+    void extendsFrameOnlyWhenAsked();
+    void screenChangeRecalculatesFrame();
+
+private:
+    void makeHost(QWidget *titleBarOwner, bool extendFrame = false);
+    long hitTest(QPoint local, bool *handled = nullptr);
+    bool send(unsigned message, std::uintptr_t wParam, std::intptr_t lParam, long *result,
+              const QByteArray &eventType = QByteArrayLiteral("windows_generic_MSG"));
+
+    std::unique_ptr<QWidget> host;
+    std::unique_ptr<QFramelessHelper> helper;
+};
+
+void TestQFramelessHelper::init()
+{
+    desktop() = Win32Emulation::Desktop();
+}
+
+void TestQFramelessHelper::cleanup()
+{
+    helper.reset();
+    host.reset();
+}
+
+void TestQFramelessHelper::makeHost(QWidget *titleBarOwner, bool extendFrame)
+{
+    host = std::make_unique<QWidget>();
+    helper = std::make_unique<QFramelessHelper>(host.get(), titleBarOwner, extendFrame);
+    host->setGeometry(100, 80, 800, 600);
+    host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+    QCOMPARE(host->size(), QSize(800, 600));
+}
+
+bool TestQFramelessHelper::send(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                                long *result, const QByteArray &eventType)
+{
+    NativeMessage msg{handleOf(host.get()), message, wParam, lParam, 0, {0, 0}};
+    return helper->nativeEvent(eventType, &msg, result);
+}
+
+// Sends WM_NCHITTEST for a point local to the host, in physical pixels of its
+// screen as Windows would; under QT_SCALE_FACTOR the two differ.
+long TestQFramelessHelper::hitTest(QPoint local, bool *handled)
+{
+    const QScreen *screen = host->windowHandle()->screen();
+    const QPoint origin = screen->geometry().topLeft();
+    const QPoint global = host->mapToGlobal(local);
+    const QPoint native = origin + (global - origin) * screen->devicePixelRatio();
+    long result = Untouched;
+    const bool wasHandled = send(Win::WM_NCHITTEST, 0, packCursor(native), &result);
+    if (handled)
+        *handled = wasHandled;
+    return result;
+}
+
+void TestQFramelessHelper::hitTestsBandsAndTitleBar_data()
+{
+    QTest::addColumn<QPoint>("local");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<long>("code");
+    QTest::addColumn<bool>("asked");
+
+    // Bands win even over a receiver that claims every point.
+    QTest::newRow("top left") << QPoint(3, 3) << true << long(Win::HTTOPLEFT) << false;
+    QTest::newRow("bottom left") << QPoint(0, 597) << true << long(Win::HTBOTTOMLEFT) << false;
+    QTest::newRow("top right") << QPoint(797, 0) << true << long(Win::HTTOPRIGHT) << false;
+    QTest::newRow("bottom right") << QPoint(797, 597) << true << long(Win::HTBOTTOMRIGHT) << false;
+    QTest::newRow("left outside") << QPoint(-2, 300) << true << long(Win::HTLEFT) << false;
+    QTest::newRow("right") << QPoint(797, 300) << true << long(Win::HTRIGHT) << false;
+    QTest::newRow("top") << QPoint(400, 2) << true << long(Win::HTTOP) << false;
+    QTest::newRow("bottom") << QPoint(400, 597) << true << long(Win::HTBOTTOM) << false;
+    QTest::newRow("right inner edge caption") << QPoint(796, 300) << true << long(Win::HTCAPTION) << true;
+    QTest::newRow("bottom inner edge caption") << QPoint(400, 596) << true << long(Win::HTCAPTION) << true;
+    QTest::newRow("inner corner caption") << QPoint(4, 4) << true << long(Win::HTCAPTION) << true;
+    QTest::newRow("inner corner client") << QPoint(4, 4) << false << long(Win::HTCLIENT) << true;
+    QTest::newRow("centre client") << QPoint(400, 300) << false << long(Win::HTCLIENT) << true;
+}
+
+void TestQFramelessHelper::hitTestsBandsAndTitleBar()
+{
+    QFETCH(QPoint, local);
+    QFETCH(bool, answer);
+    QFETCH(long, code);
+    QFETCH(bool, asked);
+
+    TitleBarReceiver receiver(answer);
+    makeHost(&receiver);
+    bool handled = false;
+    QCOMPARE(hitTest(local, &handled), code);
+    QVERIFY(handled);
+    QCOMPARE(receiver.calls, asked ? 1 : 0);
+    if (asked)
+        QCOMPARE(receiver.lastPos, host->mapToGlobal(local));
+}
+
+void TestQFramelessHelper::lastReceiverDecides_data()
+{
+    QTest::addColumn<bool>("first");
+    QTest::addColumn<bool>("second");
+    QTest::addColumn<long>("code");
+    QTest::newRow("true then false") << true << false << long(Win::HTCLIENT);
+    QTest::newRow("false then true") << false << true << long(Win::HTCAPTION);
+}
+
+void TestQFramelessHelper::lastReceiverDecides()
+{
+    QFETCH(bool, first);
+    QFETCH(bool, second);
+    QFETCH(long, code);
+
+    TitleBarReceiver owner(first);
+    TitleBarReceiver later(second);
+    makeHost(&owner);
+    connect(helper.get(), SIGNAL(checkTitleBar(QPoint)), &later, SLOT(checkTitleBar(QPoint)));
+    QCOMPARE(hitTest(QPoint(400, 300)), code);
+    QCOMPARE(owner.calls, 1);
+    QCOMPARE(later.calls, 1);
+}
+
+void TestQFramelessHelper::withoutReceiverEverythingIsClient_data()
+{
+    QTest::addColumn<bool>("ownerWithoutSlot");
+    QTest::newRow("null owner") << false;
+    QTest::newRow("owner without slot") << true;
+}
+
+void TestQFramelessHelper::withoutReceiverEverythingIsClient()
+{
+    QFETCH(bool, ownerWithoutSlot);
+    QWidget plain;
+    makeHost(ownerWithoutSlot ? &plain : nullptr);
+    QCOMPARE(hitTest(QPoint(400, 300)), long(Win::HTCLIENT));
+    QCOMPARE(hitTest(QPoint(400, 1)), long(Win::HTTOP));
+}
+
+void TestQFramelessHelper::followsMessageTable_data()
+{
+    QTest::addColumn<QByteArray>("eventType");
+    QTest::addColumn<unsigned>("message");
+    QTest::addColumn<quint64>("wParam");
+    QTest::addColumn<bool>("handled");
+    QTest::addColumn<long>("result");
+    QTest::addColumn<bool>("minimised");
+
+    const QByteArray msg("windows_generic_MSG");
+    QTest::newRow("calcsize 1") << msg << Win::WM_NCCALCSIZE << quint64(1) << true << 0L << false;
+    QTest::newRow("calcsize 0") << msg << Win::WM_NCCALCSIZE << quint64(0) << false << Untouched << false;
+    QTest::newRow("suspend") << msg << Win::WM_POWERBROADCAST << quint64(Win::PBT_APMSUSPEND) << false << Untouched << true;
+    QTest::newRow("resume") << msg << Win::WM_POWERBROADCAST << quint64(18) << false << Untouched << false;
+    QTest::newRow("paint") << msg << 0x000Fu << quint64(0) << false << Untouched << false;
+    QTest::newRow("nclbuttondown") << msg << 0x00A1u << quint64(Win::HTCAPTION) << false << Untouched << false;
+    QTest::newRow("xcb hit test") << QByteArray("xcb_generic_event_t") << Win::WM_NCHITTEST << quint64(0) << false << Untouched << false;
+    QTest::newRow("dispatcher calcsize") << QByteArray("windows_dispatcher_MSG") << Win::WM_NCCALCSIZE << quint64(1) << false << Untouched << false;
+    QTest::newRow("empty type suspend") << QByteArray() << Win::WM_POWERBROADCAST << quint64(Win::PBT_APMSUSPEND) << false << Untouched << false;
+}
+
+void TestQFramelessHelper::followsMessageTable()
+{
+    QFETCH(QByteArray, eventType);
+    QFETCH(unsigned, message);
+    QFETCH(quint64, wParam);
+    QFETCH(bool, handled);
+    QFETCH(long, result);
+    QFETCH(bool, minimised);
+
+    TitleBarReceiver receiver;
+    makeHost(&receiver);
+    long answer = Untouched;
+    QCOMPARE(send(message, std::uintptr_t(wParam), packCursor(host->mapToGlobal(QPoint(400, 300))),
+                  &answer, eventType),
+             handled);
+    QCOMPARE(answer, result);
+    QCOMPARE(host->isMinimized(), minimised);
+    QCOMPARE(receiver.calls, 0);
+    QVERIFY(desktop().defWindowProcCalls.empty());
+}
+
+void TestQFramelessHelper::setsMaximisedMarginsOnMinMaxInfo()
+{
+    makeHost(nullptr);
+    const Win32::WindowHandle window = handleOf(host.get());
+    desktop().defWindowProcResult = 1234;
+    host->setContentsMargins(1, 2, 3, 4);
+
+    desktop().zoomed.insert(window);
+    long result = Untouched;
+    QVERIFY(send(Win::WM_GETMINMAXINFO, 5, 0x5678, &result));
+    QCOMPARE(host->contentsMargins(), QMargins(8, 8, 8, 8));
+    QCOMPARE(result, 1234L);
+    QCOMPARE(desktop().defWindowProcCalls.size(), size_t(1));
+    const auto &call = desktop().defWindowProcCalls.front();
+    QCOMPARE(call.window, window);
+    QCOMPARE(call.message, Win::WM_GETMINMAXINFO);
+    QCOMPARE(call.wParam, std::uintptr_t(5));
+    QCOMPARE(call.lParam, std::intptr_t(0x5678));
+
+    desktop().zoomed.clear();
+    desktop().defWindowProcResult = 0;
+    result = Untouched;
+    QVERIFY(send(Win::WM_GETMINMAXINFO, 0, 0, &result));
+    QCOMPARE(host->contentsMargins(), QMargins(0, 0, 0, 0));
+    QCOMPARE(result, 0L);
+}
+
+void TestQFramelessHelper::constructionPreparesWindow_data()
+{
+    QTest::addColumn<quint32>("initialStyle");
+    QTest::addColumn<quint32>("expectedStyle");
+    // WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, as a frameless Qt window has.
+    QTest::newRow("popup") << quint32(0x86000000u) << quint32(0x86C50000u);
+    QTest::newRow("some bits present") << quint32(0x00410001u) << quint32(0x00C50001u);
+    QTest::newRow("empty") << quint32(0) << quint32(0x00C50000u);
+}
+
+void TestQFramelessHelper::constructionPreparesWindow()
+{
+    QFETCH(quint32, initialStyle);
+    QFETCH(quint32, expectedStyle);
+
+    desktop().initialStyle = initialStyle;
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, false);
+    QCoreApplication::setAttribute(Qt::AA_NativeWindows, true);
+    QWidget widget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    {
+        QFramelessHelper frameless(&widget);
+        QCOMPARE(int(widget.windowFlags()), 0x801);
+        QVERIFY(QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings));
+        QVERIFY(!QCoreApplication::testAttribute(Qt::AA_NativeWindows));
+        QVERIFY(widget.internalWinId() != 0);
+        QCOMPARE(Win32::windowStyle(handleOf(&widget)), expectedStyle);
+    }
+    // Nothing is undone when the helper goes.
+    QCOMPARE(int(widget.windowFlags()), 0x801);
+    QCOMPARE(Win32::windowStyle(handleOf(&widget)), expectedStyle);
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings));
+}
+
+void TestQFramelessHelper::extendsFrameOnlyWhenAsked()
+{
+    makeHost(nullptr, false);
+    QVERIFY(desktop().frameExtensionCalls.empty());
+
+    makeHost(nullptr, true);
+    QCOMPARE(desktop().frameExtensionCalls.size(), size_t(1));
+    QCOMPARE(desktop().frameExtensionCalls.front().window, handleOf(host.get()));
+    QCOMPARE(desktop().frameExtensionCalls.front().margin, 1);
+}
+
+void TestQFramelessHelper::screenChangeRecalculatesFrame()
+{
+    makeHost(nullptr);
+    host->resize(640, 480);
+    QWindow *window = host->windowHandle();
+    emit window->screenChanged(window->screen());
+
+    QCOMPARE(desktop().positionCalls.size(), size_t(1));
+    const auto &call = desktop().positionCalls.front();
+    QCOMPARE(call.window, handleOf(host.get()));
+    QCOMPARE(QRect(call.x, call.y, call.width, call.height), QRect(0, 0, 640, 480));
+    QCOMPARE(call.flags, 0x0026u);
+
+    helper.reset();
+    emit window->screenChanged(window->screen());
+    QCOMPARE(desktop().positionCalls.size(), size_t(1));
+}
+
+KAVRI_TEST_MAIN(TestQFramelessHelper)
+#include "tst_qframelesshelper.moc"
