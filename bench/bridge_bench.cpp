@@ -1,0 +1,157 @@
+// In-process cost of the bridge: a request through msgToQt to an echo module
+// and a push through EventModule::send, each against the least work any
+// bridge must do for the same text (UTF-16 to UTF-8, parse, write, back to
+// UTF-16), measured in the same run.
+
+#include "alloccount.h"
+#include "payload.h"
+
+#include "bridge/channeltext.h"
+#include "bridge/webeventdispatch.h"
+
+#include <kavri/eventmodule.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QString>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+class EchoModule : public EventModule
+{
+public:
+    EchoModule() : EventModule("echo") {}
+
+    bool onMessage(const std::string &, json &parameter) override
+    {
+        parameter["response"] = parameter["data"];
+        return true;
+    }
+};
+
+struct Texts
+{
+    json data;
+    QString request;
+    QString reply;
+    QString push;
+};
+
+const Texts &texts(std::size_t bytes)
+{
+    static std::map<std::size_t, Texts> cache;
+    auto it = cache.find(bytes);
+    if (it == cache.end()) {
+        const json request = KavriBench::echoRequest(bytes);
+        Texts t;
+        t.data = request["data"];
+        t.request = Kavri::writeChannelText(request);
+        t.reply = Kavri::writeChannelText(json{{"data", t.data}});
+        t.push = Kavri::writeChannelText(json{{"data", t.data}, {"event", "echo"}, {"module", "echo"}});
+        it = cache.emplace(bytes, std::move(t)).first;
+    }
+    return it->second;
+}
+
+QString leastWork(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const json value = json::parse(utf8.constData(), utf8.constData() + utf8.size());
+    const std::string out = value.dump(-1, ' ', false, json::error_handler_t::strict);
+    return QString::fromUtf8(out.data(), int(out.size()));
+}
+
+void finish(benchmark::State &state, std::uint64_t allocationsBefore, std::size_t bytes)
+{
+    state.counters["allocs"] = benchmark::Counter(
+        double(KavriBench::allocationCount() - allocationsBefore), benchmark::Counter::kAvgIterations);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+}
+
+void baseline(benchmark::State &state)
+{
+    const Texts &t = texts(std::size_t(state.range(0)));
+    const std::uint64_t before = KavriBench::allocationCount();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(leastWork(t.request));
+    finish(state, before, std::size_t(state.range(0)));
+}
+
+WebEventDispatch *dispatcher;
+EchoModule *echo;
+
+void msgToQt(benchmark::State &state)
+{
+    const Texts &t = texts(std::size_t(state.range(0)));
+    if (dispatcher->msgToQt(t.request) != t.reply) {
+        state.SkipWithError("the echo reply is not the request's data");
+        return;
+    }
+    const std::uint64_t before = KavriBench::allocationCount();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dispatcher->msgToQt(t.request));
+    finish(state, before, std::size_t(state.range(0)));
+}
+
+void send(benchmark::State &state)
+{
+    const Texts &t = texts(std::size_t(state.range(0)));
+    QString last;
+    std::int64_t pushes = 0;
+    const auto connection = QObject::connect(
+        dispatcher, &WebEventDispatch::signalToWeb, dispatcher,
+        [&](const QString &text) {
+            ++pushes;
+            // A reference bump, not a copy: the receiver keeps the text alive.
+            if (pushes == 1)
+                last = text;
+        },
+        Qt::DirectConnection);
+    echo->send("echo", t.data);
+    const bool sameText = last == t.push;
+    last.clear();
+    if (!sameText) {
+        QObject::disconnect(connection);
+        state.SkipWithError("the push text is not the envelope of the data");
+        return;
+    }
+    pushes = 0;
+    const std::uint64_t before = KavriBench::allocationCount();
+    for (auto _ : state)
+        echo->send("echo", t.data);
+    finish(state, before, std::size_t(state.range(0)));
+    QObject::disconnect(connection);
+    if (pushes != std::int64_t(state.iterations()))
+        state.SkipWithError("pushes were lost");
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(100)->Arg(10 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    WebEventDispatch dispatch(nullptr);
+    EchoModule module;
+    dispatch.addEventModule(&module, false);
+    dispatcher = &dispatch;
+    echo = &module;
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    sizes(benchmark::RegisterBenchmark("baseline", baseline));
+    sizes(benchmark::RegisterBenchmark("msgToQt", msgToQt));
+    sizes(benchmark::RegisterBenchmark("send", send));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,136 @@
+// The two questions asked on every mouse move over a frameless window: the
+// view's checkTitleBar over the page's regions, and the helper's answer to a
+// native hit test. Both must stay far below a frame's budget and allocate
+// nothing; allocations per call are reported as the counter "allocs".
+
+#include "alloccount.h"
+#include "benchsupport.h"
+
+#include <kavri/qframelesshelper.h>
+#include <kavri/webengineview.h>
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+WebEngineView *view;
+QFramelessHelper *helper;
+QWidget *host;
+
+// One inclusion for the bar, the rest exclusions for its buttons along the
+// top edge; the benchmark point lies on the bar away from every button, so
+// each call walks the whole list and answers true, which keeps it armed.
+json titleBarReport(int regions)
+{
+    json data = json::array();
+    data.push_back({{"status", true}, {"x", 0}, {"y", 0}, {"width", 800}, {"height", 32}});
+    for (int i = 1; i < regions; ++i)
+        data.push_back({{"status", false}, {"x", 20 * i}, {"y", 0}, {"width", 16}, {"height", 8}});
+    return json{{"event", "titlebar-hover"}, {"data", data}};
+}
+
+const QPoint barPointInView(700, 20);
+
+void checkTitleBar(benchmark::State &state)
+{
+    json report = titleBarReport(int(state.range(0)));
+    if (!view->onMessage("titlebar-hover", report)) {
+        state.SkipWithError("the view refused the titlebar-hover report");
+        return;
+    }
+    const QPoint global = view->mapToGlobal(barPointInView);
+    const std::uint64_t before = KavriBench::allocationCount();
+    for (auto _ : state) {
+        if (!view->checkTitleBar(global)) {
+            state.SkipWithError("the point on the bar was answered false");
+            break;
+        }
+    }
+    state.counters["allocs"] = benchmark::Counter(
+        double(KavriBench::allocationCount() - before), benchmark::Counter::kAvgIterations);
+}
+
+// The layout of the Windows MSG, as a host's nativeEvent hands it over.
+struct Msg
+{
+    void *hwnd;
+    std::uint32_t message;
+    std::uintptr_t wParam;
+    std::intptr_t lParam;
+    std::uint32_t time;
+    std::int32_t ptX;
+    std::int32_t ptY;
+};
+
+constexpr std::uint32_t WM_NCHITTEST = 0x0084;
+constexpr long HTLEFT = 10;
+constexpr long HTCAPTION = 2;
+
+void hitTest(benchmark::State &state, QPoint pointInHost, long expected)
+{
+    // The title bar holds the typical report: a bar with seven buttons.
+    json report = titleBarReport(8);
+    view->onMessage("titlebar-hover", report);
+
+    // The display runs at a device pixel ratio of 1, so native pixels are global ones.
+    const QPoint global = host->mapToGlobal(pointInHost);
+    Msg msg{};
+    msg.hwnd = reinterpret_cast<void *>(host->winId());
+    msg.message = WM_NCHITTEST;
+    msg.lParam = std::intptr_t((global.x() & 0xffff) | ((global.y() & 0xffff) << 16));
+    const QByteArray eventType("windows_generic_MSG");
+    long result = 0;
+    if (!helper->nativeEvent(eventType, &msg, &result) || result != expected) {
+        state.SkipWithError("the hit test gave another code");
+        return;
+    }
+
+    const std::uint64_t before = KavriBench::allocationCount();
+    for (auto _ : state) {
+        helper->nativeEvent(eventType, &msg, &result);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["allocs"] = benchmark::Counter(
+        double(KavriBench::allocationCount() - before), benchmark::Counter::kAvgIterations);
+    if (result != expected)
+        state.SkipWithError("the hit test changed its answer");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    KavriBench::prepareWebEngine();
+    QApplication app(argc, argv);
+
+    QWidget window;
+    window.resize(800, 600);
+    window.move(100, 100);
+    WebEngineView page(QUrl(QStringLiteral("about:blank")), &window);
+    page.setGeometry(0, 0, 800, 600);
+    QFramelessHelper frameless(&window, &page);
+    window.show();
+    if (!KavriBench::waitForExposure(&window)) {
+        std::fprintf(stderr, "the window was never exposed: is there a display?\n");
+        return 1;
+    }
+    view = &page;
+    host = &window;
+    helper = &frameless;
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RegisterBenchmark("checkTitleBar", checkTitleBar)->Arg(1)->Arg(8)->Arg(32);
+    benchmark::RegisterBenchmark("hitTest/border", hitTest, QPoint(1, 300), HTLEFT);
+    benchmark::RegisterBenchmark("hitTest/titlebar", hitTest, barPointInView, HTCAPTION);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
