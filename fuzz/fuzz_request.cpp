@@ -1,0 +1,265 @@
+// Request and system-event texts from a hostile page, straight into the
+// dispatcher's slots. Besides crashes and sanitizer reports, every reply is
+// checked against what the envelope rules say it must be.
+#include "fuzzsupport.h"
+
+#include "bridge/channeltext.h"
+#include "bridge/webeventdispatch.h"
+
+#include <kavri/eventmodule.h>
+#include <kavri/shareeventmodule.h>
+#include <kavri/signaleventmodule.h>
+
+#include <stdexcept>
+
+namespace {
+
+class EchoModule : public EventModule
+{
+public:
+    EchoModule() : EventModule("echo") {}
+    bool onMessage(const std::string &, json &parameter) override
+    {
+        parameter["response"] = parameter["data"];
+        return true;
+    }
+};
+
+class DecliningModule : public EventModule
+{
+public:
+    DecliningModule() : EventModule("decline") {}
+    bool onMessage(const std::string &, json &parameter) override
+    {
+        parameter["response"] = "ignored";
+        return false;
+    }
+};
+
+class ThrowingModule : public EventModule
+{
+public:
+    ThrowingModule() : EventModule("throw") {}
+    bool onMessage(const std::string &eventName, json &parameter) override
+    {
+        if (eventName == "int")
+            throw 42;
+        if (eventName == "std")
+            throw std::runtime_error("module gave up");
+        // Throws for most data the page sends.
+        parameter["response"] = parameter["data"].at("n").get<int>() + 1;
+        return true;
+    }
+    void contextMenu(const json &data, QMenu *) override
+    {
+        if (data.is_string() && data.get<std::string>() == "boom")
+            throw std::logic_error("menu failed");
+    }
+};
+
+// Answers "a"; writes an error for everything else and declines.
+class ShareA : public ShareEventModule
+{
+public:
+    bool onMessage(const std::string &eventName, json &parameter) override
+    {
+        if (eventName == "a") {
+            parameter["response"] = "A";
+            return true;
+        }
+        parameter["error"] = "A declined " + eventName;
+        return false;
+    }
+};
+
+class ShareB : public ShareEventModule
+{
+public:
+    bool onMessage(const std::string &eventName, json &parameter) override
+    {
+        if (!eventName.empty() && eventName[0] == 'b') {
+            parameter["response"] = parameter["data"];
+            return true;
+        }
+        return false;
+    }
+};
+
+// Replaces the whole envelope with the page's data, whatever that is.
+class ManglingModule : public EventModule
+{
+public:
+    ManglingModule() : EventModule("mangle") {}
+    bool onMessage(const std::string &, json &parameter) override
+    {
+        json data = parameter["data"];
+        parameter = std::move(data);
+        return true;
+    }
+};
+
+class BadUtf8Module : public EventModule
+{
+public:
+    BadUtf8Module() : EventModule("badutf8") {}
+    bool onMessage(const std::string &eventName, json &parameter) override
+    {
+        parameter["response"] = "\xff" + eventName;
+        return true;
+    }
+};
+
+struct Host
+{
+    WebEventDispatch dispatch{nullptr};
+    SignalEventModule *signal = new SignalEventModule("signal");
+
+    Host()
+    {
+        dispatch.addEventModule(new EchoModule);
+        dispatch.addEventModule(new DecliningModule);
+        dispatch.addEventModule(new ThrowingModule);
+        dispatch.addEventModule(new ManglingModule);
+        dispatch.addEventModule(new BadUtf8Module);
+
+        auto *shared = new EventModule("shared");
+        auto *b = new ShareB;
+        shared->addShareEventModule(new ShareA);
+        shared->addShareEventModule(b);
+        shared->addShareEventModule(b);
+        dispatch.addEventModule(shared);
+
+        SignalEventModule *module = signal;
+        QObject::connect(signal, &SignalEventModule::onmessage, signal,
+                         [module](const std::string &eventName, json &parameter) {
+                             const json &data = parameter["data"];
+                             if (data.is_object() && data.contains("push")) {
+                                 module->send(eventName, data["push"]);
+                                 module->broadcast(eventName, data["push"]);
+                             }
+                             parameter["response"] = json::array({eventName, data});
+                             return eventName != "no";
+                         });
+        signal->addShareEventModule(new ShareA);
+        dispatch.addEventModule(signal);
+
+        QObject::connect(&dispatch, &WebEventDispatch::signalToWeb, &dispatch, [](const QString &push) {
+            const json envelope = json::parse(push.toUtf8().toStdString());
+            if (!envelope.is_object() || !envelope.contains("event") || !envelope.contains("module"))
+                KavriFuzz::fail("push is not an envelope", push);
+        });
+        QObject::connect(&dispatch, &WebEventDispatch::kavriSystemEvent, &dispatch,
+                         [](const std::string &eventName, json &parameter) {
+                             if (eventName == "throw")
+                                 throw std::runtime_error("receiver failed");
+                             int regions = 0;
+                             for (const json &item : parameter["data"])
+                                 regions += item.is_object() ? 1 : 0;
+                             parameter["regions"] = regions;
+                             return eventName == "titlebar-hover";
+                         });
+    }
+};
+
+int depthOf(const json &value)
+{
+    int deepest = 0;
+    if (value.is_structured()) {
+        for (const json &child : value)
+            deepest = std::max(deepest, depthOf(child));
+        return deepest + 1;
+    }
+    return 0;
+}
+
+// The request as the dispatcher must read it; false when it is unreadable,
+// too deep or not an envelope (all answered with an error string).
+bool readIndependently(const QString &text, json &request)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const std::string bytes(utf8.constData());
+    try {
+        request = json::parse(bytes);
+    } catch (const json::exception &) {
+        // parse_error, and out_of_range for numbers beyond a double.
+        return false;
+    }
+    return depthOf(request) <= Kavri::MaxNestingDepth && (request.is_object() || request.is_null());
+}
+
+void checkRequest(Host &host, const QString &text)
+{
+    const QString replyText = host.dispatch.msgToQt(text);
+    json reply;
+    try {
+        reply = json::parse(replyText.toUtf8().toStdString());
+    } catch (const json::parse_error &) {
+        KavriFuzz::fail("reply is not JSON", replyText);
+    }
+    if (!reply.is_object() || reply.size() > 1
+        || (reply.size() == 1 && !reply.contains("data") && !reply.contains("error")))
+        KavriFuzz::fail("reply is not a reply envelope", replyText);
+
+    json request;
+    if (!readIndependently(text, request)) {
+        if (!reply.contains("error") || !reply["error"].is_string())
+            KavriFuzz::fail("unreadable request not answered with an error", replyText);
+        return;
+    }
+
+    json expected = json::object();
+    const json &module = request["module"];
+    const json &event = request["event"];
+    const std::string eventName = event.is_string() ? event.get<std::string>() : std::string();
+    if (!module.is_string()) {
+        expected["error"] = "need module name";
+    } else if (module == "echo" || module == "decline") {
+        if (eventName == "context-menu")
+            ;
+        else if (module == "decline")
+            expected["error"] = eventName + " have not any handler";
+        else if (!request["data"].is_null())
+            expected["data"] = request["data"];
+    } else if (module != "throw" && module != "shared" && module != "signal" && module != "mangle"
+               && module != "badutf8") {
+        expected["error"] = "can't find module handler";
+    } else {
+        return;
+    }
+    if (reply != expected)
+        KavriFuzz::fail("wrong reply", text + QStringLiteral("\n=> ") + replyText);
+}
+
+void checkSystemEvent(Host &host, const QString &text)
+{
+    const bool answer = host.dispatch.sysmsgToQt(text);
+    json envelope;
+    const bool readable = readIndependently(text, envelope);
+    const json &event = readable ? envelope["event"] : json();
+    if (answer != (event.is_string() && event == "titlebar-hover"))
+        KavriFuzz::fail("wrong system-event answer", text);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***argv)
+{
+    KavriFuzz::startApplication((*argv)[0]);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    // One host for the whole run: what a request leaves behind must not
+    // change how later ones are answered.
+    static Host host;
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
+    checkRequest(host, text);
+    checkSystemEvent(host, text);
+    if (size % 2 == 0) {
+        const QString units = KavriFuzz::asUtf16(data, size);
+        checkRequest(host, units);
+        checkSystemEvent(host, units);
+    }
+    return 0;
+}
