@@ -74,6 +74,12 @@ int main()
         expect(capturedCerr(errors) == "bad conversion\n", "bad conversion line", row.name);
     }
 
+    // The runtime's own multibyte functions, in the default C locale.
+    const std::string local("ab\0c", 4);
+    const std::wstring wide(L"ab\0c", 4);
+    expect(Kavri::localToWide(local) == wide, "localToWide", "ASCII and a NUL");
+    expect(Kavri::wideToLocal(wide) == local, "wideToLocal", "ASCII and a NUL");
+
     std::cerr.rdbuf(saved);
     std::printf("%s\n", failures ? "wchar16 check failed" : "wchar16 check passed");
     return failures ? 1 : 0;
