@@ -148,8 +148,9 @@ std::string wideToLocal(const std::wstring &wide)
     });
 }
 
-// A 16-bit wchar_t holds UTF-16: codecvt_utf8 would refuse every code point
-// beyond U+FFFF there, so that form converts through surrogate pairs.
+// A 16-bit wchar_t holds UTF-16: codecvt_utf8 puts each code point in one
+// unit, which cannot hold one beyond U+FFFF, so that form converts through
+// surrogate pairs.
 
 std::wstring utf8ToWide(const std::string &utf8)
 {
