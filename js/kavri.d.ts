@@ -1,0 +1,83 @@
+// Type declarations for kavri.js, the page side of a Kavri application.
+// kavri.js defines the global `kavri` (and module.exports where a bundler
+// provides it); it needs Qt's qwebchannel.js loaded before it.
+
+declare namespace kavri {
+    /** Any value that survives JSON.stringify / JSON.parse. */
+    type JsonValue = null | boolean | number | string | JsonValue[] | { [key: string]: JsonValue };
+
+    /** A push from a host module, as it arrived. */
+    interface PushEnvelope<T = unknown> {
+        /** The sending module's name, or "*" for a broadcast to every page. */
+        module: string;
+        event: string;
+        /** Present exactly when the host sent data (null included). */
+        data?: T;
+    }
+
+    interface OnOptions {
+        /** Only pushes from this module; "*" for broadcasts only. */
+        module?: string;
+    }
+
+    /** Rejection of request() and contextMenu(), and of ready. */
+    class KavriError extends Error {
+        name: 'KavriError';
+        /** The reply's raw "error" value. */
+        readonly error: unknown;
+        /** The module and event of the failed request, when there was one. */
+        readonly module?: string;
+        readonly event?: string;
+    }
+
+    /** One region as sent with "titlebar-hover", in view (CSS) pixels. */
+    interface TitleBarRegion {
+        /** true: the bar itself; false: a hole in it that stays clickable. */
+        status: boolean;
+        x: number;
+        y: number;
+        width: number;
+        height: number;
+    }
+
+    interface TitleBar {
+        /**
+         * Elements marked data-kavri-titlebar are reported as the drag area;
+         * inside them, elements marked data-kavri-no-drag, buttons, links,
+         * form fields, [contenteditable] and role="button" stay clickable.
+         * Setting false stops the reports and makes the host drop its regions.
+         */
+        enabled: boolean;
+        /** Reports the regions now; resolves with the host's answer (false when disabled). */
+        update(): Promise<boolean>;
+        /** The regions that would be reported now. Coordinates assume page zoom 1. */
+        regions(): TitleBarRegion[];
+    }
+
+    /** Resolves once the web channel is connected to the host. */
+    const ready: Promise<void>;
+
+    /**
+     * Sends a request to a host module. `data` is left out of the envelope
+     * when undefined. Resolves with the reply's data (undefined when the host
+     * answered nothing); rejects with a KavriError.
+     */
+    function request<T = unknown>(module: string, event: string, data?: unknown): Promise<T>;
+
+    /** Calls handler for every push named `event`; returns the unsubscribe function. */
+    function on<T = unknown>(event: string,
+                             handler: (data: T | undefined, envelope: PushEnvelope<T>) => void,
+                             options?: OnOptions): () => void;
+
+    /** Asks the module for its context menu; resolves when the menu has closed. */
+    function contextMenu(module: string, data?: unknown): Promise<void>;
+
+    /** Sends a system event to the host; resolves with the host's boolean answer. */
+    function systemEvent(event: string, data?: unknown): Promise<boolean>;
+
+    const titleBar: TitleBar;
+}
+
+interface Window {
+    kavri: typeof kavri;
+}

@@ -1,0 +1,302 @@
+/*
+ * kavri.js: the page side of a Kavri application.
+ *
+ * Load Qt's qwebchannel.js first, then this file:
+ *   <script src="qrc:///qtwebchannel/qwebchannel.js"></script>
+ *   <script src="qrc:///kavri/kavri.js"></script>
+ * It defines window.kavri. Plain ES2017, no build step.
+ */
+(function (global) {
+    'use strict';
+
+    class KavriError extends Error {
+        constructor(error, module, event) {
+            super(typeof error === 'string' ? error : safeStringify(error));
+            this.name = 'KavriError';
+            this.error = error;
+            this.module = module;
+            this.event = event;
+        }
+    }
+
+    function safeStringify(value) {
+        try {
+            const text = JSON.stringify(value);
+            return text === undefined ? String(value) : text;
+        } catch (e) {
+            return String(value);
+        }
+    }
+
+    // Handler exceptions must not stop the other handlers, yet stay visible.
+    function reportLater(error) {
+        setTimeout(() => { throw error; }, 0);
+    }
+
+    let dispatch = null;
+    const subscriptions = [];
+
+    function onPush(text) {
+        let envelope;
+        try {
+            envelope = JSON.parse(text);
+        } catch (e) {
+            reportLater(new KavriError('unreadable push: ' + text));
+            return;
+        }
+        if (envelope === null || typeof envelope !== 'object')
+            return;
+        // A handler may unsubscribe itself or others while we walk the list.
+        for (const sub of subscriptions.slice()) {
+            if (!sub.active || sub.event !== envelope.event)
+                continue;
+            if (sub.module !== undefined && sub.module !== envelope.module)
+                continue;
+            try {
+                sub.handler(envelope.data, envelope);
+            } catch (e) {
+                reportLater(e);
+            }
+        }
+    }
+
+    const ready = new Promise((resolve, reject) => {
+        if (typeof global.QWebChannel !== 'function') {
+            reject(new KavriError('qwebchannel.js must be loaded before kavri.js'));
+            return;
+        }
+        const transport = global.qt && global.qt.webChannelTransport;
+        if (!transport) {
+            reject(new KavriError('no web channel: the page is not shown by a Kavri WebEngineView'));
+            return;
+        }
+        new global.QWebChannel(transport, (channel) => {
+            const object = channel.objects.WebEventDispatch;
+            if (!object) {
+                reject(new KavriError('the web channel has no WebEventDispatch object'));
+                return;
+            }
+            dispatch = object;
+            dispatch.signalToWeb.connect(onPush);
+            resolve();
+        });
+    });
+
+    function call(slot, text) {
+        return new Promise((resolve) => dispatch[slot](text, resolve));
+    }
+
+    async function request(module, event, data) {
+        const envelope = { module: module, event: event };
+        if (data !== undefined)
+            envelope.data = data;
+        const text = JSON.stringify(envelope);
+        await ready;
+        const replyText = await call('msgToQt', text);
+        let reply;
+        try {
+            reply = JSON.parse(replyText);
+        } catch (e) {
+            throw new KavriError('unreadable reply: ' + replyText, module, event);
+        }
+        if (reply === null || typeof reply !== 'object' || Array.isArray(reply))
+            throw new KavriError('unreadable reply: ' + replyText, module, event);
+        if (Object.prototype.hasOwnProperty.call(reply, 'error'))
+            throw new KavriError(reply.error, module, event);
+        return reply.data;
+    }
+
+    function on(event, handler, options) {
+        if (typeof handler !== 'function')
+            throw new TypeError('kavri.on: handler must be a function');
+        const sub = {
+            event: event,
+            handler: handler,
+            module: options ? options.module : undefined,
+            active: true,
+        };
+        subscriptions.push(sub);
+        return function unsubscribe() {
+            if (!sub.active)
+                return;
+            sub.active = false;
+            subscriptions.splice(subscriptions.indexOf(sub), 1);
+        };
+    }
+
+    async function contextMenu(module, data) {
+        // The reply only comes once the host's menu has closed.
+        await request(module, 'context-menu', data);
+    }
+
+    async function systemEvent(event, data) {
+        const envelope = { event: event };
+        if (data !== undefined)
+            envelope.data = data;
+        const text = JSON.stringify(envelope);
+        await ready;
+        return (await call('sysmsgToQt', text)) === true;
+    }
+
+    // --- Title bar ---------------------------------------------------------
+    //
+    // The host keeps one inclusion (the bar) with exclusions inside it, and
+    // forgets them at the first hit test outside, so the regions are sent
+    // again whenever the pointer is over a bar or the layout changes.
+
+    const BAR = '[data-kavri-titlebar]';
+    const NO_DRAG = [
+        '[data-kavri-no-drag]', 'button', 'a[href]', 'input', 'select', 'textarea',
+        '[contenteditable]:not([contenteditable="false"])', '[role="button"]',
+    ].join(',');
+
+    let enabled = true;
+    let frameRequested = false;
+    let lastBar = null;
+    let lastReportEmpty = true;
+    const observed = new WeakSet();
+    const resizeObserver = typeof ResizeObserver === 'function'
+        ? new ResizeObserver(() => schedule()) : null;
+
+    function visible(rect) {
+        return rect.width > 0 && rect.height > 0;
+    }
+
+    // A partly covered pixel belongs to the control, never to the drag area.
+    function inner(rect) {
+        const x = Math.ceil(rect.left), y = Math.ceil(rect.top);
+        return { x: x, y: y,
+                 width: Math.max(0, Math.floor(rect.right) - x),
+                 height: Math.max(0, Math.floor(rect.bottom) - y) };
+    }
+
+    function outer(rect) {
+        const x = Math.floor(rect.left), y = Math.floor(rect.top);
+        return { x: x, y: y, width: Math.ceil(rect.right) - x, height: Math.ceil(rect.bottom) - y };
+    }
+
+    function observe(element) {
+        if (resizeObserver && !observed.has(element)) {
+            observed.add(element);
+            resizeObserver.observe(element);
+        }
+    }
+
+    function chooseBar() {
+        const bars = Array.from(document.querySelectorAll(BAR))
+            .filter((bar) => visible(bar.getBoundingClientRect()));
+        bars.forEach(observe);
+        if (lastBar && bars.indexOf(lastBar) >= 0)
+            return lastBar;
+        return bars.length ? bars[0] : null;
+    }
+
+    function regions() {
+        const bar = chooseBar();
+        if (!bar)
+            return [];
+        const barRect = bar.getBoundingClientRect();
+        const items = [Object.assign({ status: true }, inner(barRect))];
+        for (const element of bar.querySelectorAll(NO_DRAG)) {
+            // An exclusion nested in another one adds nothing.
+            const parent = element.parentElement && element.parentElement.closest(NO_DRAG);
+            if (parent && bar.contains(parent) && parent !== bar)
+                continue;
+            const rect = element.getBoundingClientRect();
+            if (!visible(rect) || rect.right <= barRect.left || rect.left >= barRect.right
+                || rect.bottom <= barRect.top || rect.top >= barRect.bottom)
+                continue;
+            observe(element);
+            items.push(Object.assign({ status: false }, outer(rect)));
+        }
+        return items;
+    }
+
+    function report() {
+        const items = regions();
+        const empty = items.length === 0;
+        if (empty && lastReportEmpty)
+            return Promise.resolve(false);
+        lastReportEmpty = empty;
+        return systemEvent('titlebar-hover', items);
+    }
+
+    function ignoreFailure() {}
+
+    function schedule() {
+        if (!enabled || frameRequested)
+            return;
+        frameRequested = true;
+        requestAnimationFrame(() => {
+            frameRequested = false;
+            if (enabled)
+                report().catch(ignoreFailure);
+        });
+    }
+
+    function onPointer(event) {
+        const bar = event.target instanceof Element ? event.target.closest(BAR) : null;
+        if (!bar)
+            return;
+        lastBar = bar;
+        schedule();
+    }
+
+    const titleBar = {
+        get enabled() {
+            return enabled;
+        },
+        set enabled(value) {
+            value = Boolean(value);
+            if (value === enabled)
+                return;
+            enabled = value;
+            if (enabled) {
+                schedule();
+            } else {
+                // The host may still hold regions; make it drop them now.
+                lastReportEmpty = true;
+                systemEvent('titlebar-hover', []).catch(ignoreFailure);
+            }
+        },
+        update() {
+            if (!enabled)
+                return Promise.resolve(false);
+            const items = regions();
+            lastReportEmpty = items.length === 0;
+            return systemEvent('titlebar-hover', items);
+        },
+        regions: regions,
+    };
+
+    document.addEventListener('pointerover', onPointer, true);
+    document.addEventListener('pointermove', onPointer, true);
+    global.addEventListener('resize', schedule);
+
+    const kavri = {
+        KavriError: KavriError,
+        ready: ready,
+        request: request,
+        on: on,
+        contextMenu: contextMenu,
+        systemEvent: systemEvent,
+        titleBar: titleBar,
+    };
+
+    // Said once here instead of as an unhandled rejection; request() and
+    // systemEvent() still reject with the reason.
+    ready.catch((error) => console.warn('kavri: ' + error.message));
+
+    // The pointer may already rest on a bar when the page appears.
+    function firstReport() {
+        ready.then(schedule, ignoreFailure);
+    }
+    if (document.readyState === 'loading')
+        document.addEventListener('DOMContentLoaded', firstReport, { once: true });
+    else
+        firstReport();
+
+    global.kavri = kavri;
+    if (typeof module === 'object' && module && module.exports)
+        module.exports = kavri;
+})(typeof window !== 'undefined' ? window : this);

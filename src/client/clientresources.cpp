@@ -1,0 +1,16 @@
+#include "client/clientresources.h"
+
+#include <QtCore/qglobal.h>
+
+// Q_INIT_RESOURCE declares a function in the current namespace, so it must
+// be expanded outside Kavri's.
+static void initKavriClientQrc()
+{
+    Q_INIT_RESOURCE(kavri_client);
+}
+
+void Kavri::initClientResources()
+{
+    // Registering twice is harmless: Qt skips a resource it already has.
+    initKavriClientQrc();
+}

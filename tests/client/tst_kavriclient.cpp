@@ -1,0 +1,497 @@
+#include <kavri/signaleventmodule.h>
+#include <kavri/webengineview.h>
+
+#include "bridge/webeventdispatch.h"
+#include "client/clientresources.h"
+#include "kavritest.h"
+
+#include <QtCore/QTimer>
+#include <QtWebEngineWidgets/QWebEnginePage>
+#include <QtWidgets/QMenu>
+
+#include <memory>
+
+namespace {
+
+constexpr int Timeout = 30000;
+
+// Fills a menu with two actions unless the data asks for none; a chosen
+// action is pushed back to the page as "chosen".
+class MenuModule : public EventModule
+{
+public:
+    MenuModule() : EventModule("menu") {}
+
+    json lastData;
+
+    void contextMenu(const json &data, QMenu *menu) override
+    {
+        lastData = data;
+        if (data.is_object() && data.value("empty", false))
+            return;
+        for (const char *name : {"first", "second"}) {
+            QAction *action = menu->addAction(QString::fromLatin1(name));
+            const std::string chosen = name;
+            QObject::connect(action, &QAction::triggered, [this, chosen] { send("chosen", {{"action", chosen}}); });
+        }
+    }
+};
+
+QString jsString(const QString &text)
+{
+    return QString::fromStdString(json(text.toStdString()).dump());
+}
+
+} // namespace
+
+namespace QTest {
+template<>
+char *toString(const json &value)
+{
+    return qstrdup(value.dump().c_str());
+}
+} // namespace QTest
+
+class tst_KavriClient : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void requests_data();
+    void requests();
+    void pushesAndUnsubscribe();
+    void systemEvents_data();
+    void systemEvents();
+    void contextMenuResolvesAfterTheMenuClosed();
+    void regionsMatchCheckTitleBar_data();
+    void regionsMatchCheckTitleBar();
+    void pointerReportsTheBarUnderIt();
+    void layoutChangeIsReported();
+    void disablingStopsReports();
+    void readyRejectsWithoutChannel_data();
+    void readyRejectsWithoutChannel();
+
+private:
+    QVariant js(QWebEnginePage *page, const QString &code);
+    json run(const QString &body, QWebEnginePage *page = nullptr);
+    QPoint viewPoint(const QString &selector, const QString &pointExpr);
+    bool askView(QPoint viewPos) { return view->checkTitleBar(view->mapToGlobal(viewPos)); }
+    int reportCount() const { return int(reports.size()); }
+    bool waitForReport(int after) { return QTest::qWaitFor([&] { return reportCount() > after; }, Timeout); }
+    void settle();
+
+    std::unique_ptr<WebEngineView> view;
+    SignalEventModule *requestModule = nullptr;
+    EventModule *clock = nullptr;
+    MenuModule *menuModule = nullptr;
+    // Every system event as the host received it, "titlebar-hover" included.
+    std::vector<json> systemEnvelopes;
+    std::vector<json> reports;
+    int runs = 0;
+};
+
+QVariant tst_KavriClient::js(QWebEnginePage *page, const QString &code)
+{
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(code, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, Timeout))
+        qWarning("script did not finish: %s", qPrintable(code));
+    return result;
+}
+
+// Runs body as an async function in the page. The outcome is {"ok": value},
+// {} for undefined, or {"err": {...}} describing what it threw.
+json tst_KavriClient::run(const QString &body, QWebEnginePage *page)
+{
+    if (!page)
+        page = view->page();
+    const QString slot = QStringLiteral("__run%1").arg(++runs);
+    const QString script = QStringLiteral(R"(
+        (async () => { %1 })().then(
+            (v) => { window.%2 = JSON.stringify({ ok: v }); },
+            (e) => { window.%2 = JSON.stringify({ err: {
+                name: e.name, message: e.message, error: e.error,
+                module: e.module, event: e.event,
+                isKavriError: typeof kavri === 'object' && e instanceof kavri.KavriError,
+                isError: e instanceof Error } }); });
+    )").arg(body, slot);
+    js(page, script);
+    QString outcome;
+    (void)QTest::qWaitFor([&] {
+        const QVariant value = js(page, QStringLiteral("window.%1").arg(slot));
+        outcome = value.toString();
+        return value.type() == QVariant::String;
+    }, Timeout);
+    if (outcome.isEmpty())
+        return json("timed out");
+    return json::parse(outcome.toStdString());
+}
+
+QPoint tst_KavriClient::viewPoint(const QString &selector, const QString &pointExpr)
+{
+    const QVariantList point = js(view->page(), QStringLiteral(
+        "(() => { const r = document.querySelector(%1).getBoundingClientRect(); return %2; })()")
+        .arg(jsString(selector), pointExpr)).toList();
+    if (point.size() != 2)
+        return QPoint(-1000, -1000);
+    return QPoint(point[0].toInt(), point[1].toInt());
+}
+
+// Lets the reports that the page sends on its own (first load, resize
+// observers) arrive, so a test sees only the ones that it caused.
+void tst_KavriClient::settle()
+{
+    int seen = -1;
+    while (seen != reportCount()) {
+        seen = reportCount();
+        run(QStringLiteral("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"));
+        QTest::qWait(50);
+    }
+}
+
+void tst_KavriClient::initTestCase()
+{
+    Kavri::initClientResources();
+    view = std::make_unique<WebEngineView>(QUrl(QStringLiteral("qrc:///kavritest/clientpage.html")));
+    QSignalSpy loaded(view.get(), &QWebEngineView::loadFinished);
+
+    requestModule = new SignalEventModule("t");
+    QObject::connect(requestModule, &SignalEventModule::onmessage, [](const std::string &event, json &envelope) {
+        if (event == "echo") {
+            envelope["response"] = {{"hasData", envelope.contains("data")}};
+            if (envelope.contains("data"))
+                envelope["response"]["data"] = envelope["data"];
+        } else if (event == "false") {
+            envelope["response"] = false;
+        } else if (event == "fail-string") {
+            envelope["error"] = "busy";
+        } else if (event == "fail-object") {
+            envelope["error"] = {{"why", "full"}, {"code", 7}};
+        } else if (event != "nothing") {
+            return false;
+        }
+        return true;
+    });
+    view->addEventModule(requestModule, true);
+    clock = new EventModule("clock");
+    view->addEventModule(clock, true);
+    menuModule = new MenuModule;
+    view->addEventModule(menuModule, true);
+
+    auto *dispatch = view->findChild<WebEventDispatch *>();
+    QVERIFY(dispatch);
+    // Returns nothing, so the view's answer still reaches the page.
+    connect(dispatch, &WebEventDispatch::kavriSystemEvent, this, [this](const std::string &event, json &envelope) {
+        systemEnvelopes.push_back(envelope);
+        if (event == "titlebar-hover")
+            reports.push_back(envelope["data"]);
+    });
+
+    view->setGeometry(120, 80, 800, 500);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    QVERIFY(!loaded.isEmpty() || loaded.wait(Timeout));
+    QCOMPARE(loaded.front().front().toBool(), true);
+    QCOMPARE(run(QStringLiteral("await kavri.ready; return 'up';")), json({{"ok", "up"}}));
+    QTRY_VERIFY_WITH_TIMEOUT(reportCount() > 0, Timeout);
+    settle();
+}
+
+void tst_KavriClient::cleanupTestCase()
+{
+    view.reset();
+}
+
+void tst_KavriClient::requests_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("outcome");
+
+    QTest::newRow("data reaches the module")
+        << "kavri.request('t', 'echo', { n: 1, s: 'é' })"
+        << R"({"ok":{"hasData":true,"data":{"n":1,"s":"é"}}})";
+    QTest::newRow("undefined data leaves the member out")
+        << "kavri.request('t', 'echo')" << R"({"ok":{"hasData":false}})";
+    QTest::newRow("null data is sent")
+        << "kavri.request('t', 'echo', null)" << R"({"ok":{"hasData":true,"data":null}})";
+    QTest::newRow("empty reply resolves undefined")
+        << "kavri.request('t', 'nothing').then((v) => v === undefined ? 'undefined' : v)"
+        << R"({"ok":"undefined"})";
+    QTest::newRow("false is a result")
+        << "kavri.request('t', 'false')" << R"({"ok":false})";
+
+    const auto rejection = [](const char *message, const json &error, const json &module, const json &event) {
+        json err = {{"name", "KavriError"}, {"message", message}, {"error", error},
+                    {"isKavriError", true}, {"isError", true}};
+        if (!module.is_null())
+            err["module"] = module;
+        if (!event.is_null())
+            err["event"] = event;
+        return QString::fromStdString(json({{"err", err}}).dump());
+    };
+    QTest::newRow("string error")
+        << "kavri.request('t', 'fail-string')" << rejection("busy", "busy", "t", "fail-string");
+    QTest::newRow("object error is kept raw, message is its text")
+        << "kavri.request('t', 'fail-object')"
+        << rejection(R"({"code":7,"why":"full"})", {{"code", 7}, {"why", "full"}}, "t", "fail-object");
+    QTest::newRow("declined")
+        << "kavri.request('t', 'other')"
+        << rejection("other have not any handler", "other have not any handler", "t", "other");
+    QTest::newRow("unknown module")
+        << "kavri.request('missing', 'x')"
+        << rejection("can't find module handler", "can't find module handler", "missing", "x");
+    QTest::newRow("no module name")
+        << "kavri.request(undefined, 'x')"
+        << rejection("need module name", "need module name", nullptr, "x");
+    QTest::newRow("data that JSON cannot carry rejects before sending")
+        << "kavri.request('t', 'echo', { big: 1n }).catch((e) => { throw new Error(e.name); })"
+        << R"({"err":{"name":"Error","message":"TypeError","isKavriError":false,"isError":true}})";
+}
+
+void tst_KavriClient::requests()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, outcome);
+    QCOMPARE(run("return await " + call + ";"), json::parse(outcome.toStdString()));
+}
+
+void tst_KavriClient::pushesAndUnsubscribe()
+{
+    QCOMPARE(run(QStringLiteral(R"(
+        window.got = { all: [], clock: [], broadcasts: [], off: [], once: [], done: false };
+        const record = (list) => (data, envelope) =>
+            list.push([data === undefined ? 'undefined' : data, envelope.module, envelope.event]);
+        kavri.on('tick', () => { throw new Error('a failing handler does not stop the others'); });
+        kavri.on('tick', record(got.all));
+        kavri.on('tick', record(got.clock), { module: 'clock' });
+        kavri.on('tick', record(got.broadcasts), { module: '*' });
+        const off = kavri.on('tick', record(got.off));
+        off();
+        off();
+        const stop = kavri.on('tick', (data, envelope) => { stop(); record(got.once)(data, envelope); });
+        kavri.on('done', () => { got.done = true; });
+        return true;
+    )")), json({{"ok", true}}));
+
+    clock->send("tick", 1);
+    requestModule->send("tick", 2);
+    clock->broadcast("tick", 3);
+    clock->send("tock", 4);
+    clock->send("tick");
+    clock->send("tick", nullptr);
+    clock->send("done");
+    QTRY_VERIFY_WITH_TIMEOUT(js(view->page(), QStringLiteral("got.done")).toBool(), Timeout);
+
+    const json got = run(QStringLiteral("return got;"))["ok"];
+    const json all = json::parse(R"([[1,"clock","tick"],[2,"t","tick"],[3,"*","tick"],
+                                     ["undefined","clock","tick"],[null,"clock","tick"]])");
+    QCOMPARE(got["all"], all);
+    QCOMPARE(got["clock"], json::parse(R"([[1,"clock","tick"],["undefined","clock","tick"],[null,"clock","tick"]])"));
+    QCOMPARE(got["broadcasts"], json::parse(R"([[3,"*","tick"]])"));
+    QCOMPARE(got["off"], json::array());
+    QCOMPARE(got["once"], json::parse(R"([[1,"clock","tick"]])"));
+}
+
+void tst_KavriClient::systemEvents_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("received");
+
+    QTest::newRow("titlebar-hover is taken in")
+        << "kavri.systemEvent('titlebar-hover', [])" << true << R"({"data":[],"event":"titlebar-hover"})";
+    QTest::newRow("unknown event")
+        << "kavri.systemEvent('custom', { a: 1 })" << false << R"({"data":{"a":1},"event":"custom"})";
+    QTest::newRow("undefined data leaves the member out")
+        << "kavri.systemEvent('custom')" << false << R"({"event":"custom"})";
+}
+
+void tst_KavriClient::systemEvents()
+{
+    QFETCH(QString, call);
+    QFETCH(bool, answer);
+    QFETCH(QString, received);
+
+    settle();
+    systemEnvelopes.clear();
+    QCOMPARE(run("return await " + call + ";"), json({{"ok", answer}}));
+    QCOMPARE(systemEnvelopes.size(), size_t(1));
+    QCOMPARE(systemEnvelopes.front(), json::parse(received.toStdString()));
+}
+
+void tst_KavriClient::contextMenuResolvesAfterTheMenuClosed()
+{
+    bool sawMenu = false;
+    QTimer chooser;
+    connect(&chooser, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        sawMenu = true;
+        menu->actions().at(1)->trigger();
+        menu->close();
+    });
+    chooser.start(50);
+
+    const json outcome = run(QStringLiteral(R"(
+        const order = [];
+        const off = kavri.on('chosen', (data) => order.push('chosen:' + data.action), { module: 'menu' });
+        const result = await kavri.contextMenu('menu', { x: 1, y: 2 });
+        order.push('closed:' + (result === undefined ? 'undefined' : result));
+        off();
+        return order;
+    )"));
+    QVERIFY(sawMenu);
+    QCOMPARE(menuModule->lastData, json({{"x", 1}, {"y", 2}}));
+    QCOMPARE(outcome, json({{"ok", {"chosen:second", "closed:undefined"}}}));
+
+    sawMenu = false;
+    QCOMPARE(run(QStringLiteral("await kavri.contextMenu('menu', { empty: true }); return 'closed';")),
+             json({{"ok", "closed"}}));
+    QVERIFY(!sawMenu);
+}
+
+void tst_KavriClient::regionsMatchCheckTitleBar_data()
+{
+    QTest::addColumn<QString>("selector");
+    QTest::addColumn<QString>("point");
+    QTest::addColumn<bool>("inTitleBar");
+
+    const QString centre = QStringLiteral("[r.left + r.width / 2, r.top + r.height / 2]");
+    QTest::newRow("text in the bar") << "#title" << centre << true;
+    QTest::newRow("bar corner") << "#bar" << "[0, 0]" << true;
+    QTest::newRow("bar right edge") << "#bar" << "[r.right - 1, 2]" << true;
+    QTest::newRow("past the bar") << "#bar" << "[r.right, 2]" << false;
+    QTest::newRow("last whole row") << "#bar" << "[5, 39]" << true;
+    QTest::newRow("half-covered row is not dragged") << "#bar" << "[5, 40]" << false;
+    QTest::newRow("button") << "#close" << centre << false;
+    QTest::newRow("half-covered column of a button") << "#close" << "[Math.floor(r.left), r.top + 2]" << false;
+    QTest::newRow("pixel before a button") << "#close" << "[Math.floor(r.left) - 1, r.top + 2]" << true;
+    QTest::newRow("no-drag mark") << "#nodrag" << centre << false;
+    QTest::newRow("link") << "#link" << centre << false;
+    QTest::newRow("input") << "#field" << centre << false;
+    QTest::newRow("role button") << "#rolebtn" << centre << false;
+    QTest::newRow("contenteditable") << "#editable" << centre << false;
+    QTest::newRow("inside a no-drag element") << "#inner" << centre << false;
+    QTest::newRow("content below") << "#content" << centre << false;
+    QTest::newRow("another bar is not the inclusion") << "#bar2" << "[300, r.top + 5]" << false;
+}
+
+void tst_KavriClient::regionsMatchCheckTitleBar()
+{
+    QFETCH(QString, selector);
+    QFETCH(QString, point);
+    QFETCH(bool, inTitleBar);
+
+    // The pointer last rested on #bar in the tests before; say so again.
+    run(QStringLiteral("document.querySelector('#title').dispatchEvent("
+                       "new PointerEvent('pointerover', { bubbles: true }));"));
+    settle();
+    const QPoint pos = viewPoint(selector, point);
+    QCOMPARE(run(QStringLiteral("return await kavri.titleBar.update();")), json({{"ok", true}}));
+    QCOMPARE(askView(pos), inTitleBar);
+}
+
+void tst_KavriClient::pointerReportsTheBarUnderIt()
+{
+    const QPoint bar1 = viewPoint("#bar", "[300, 4]");
+    const QPoint bar2 = viewPoint("#bar2", "[300, r.top + 4]");
+    const QPoint bar2Button = viewPoint("#bar2-button", "[r.left + 2, r.top + 2]");
+    const auto pointAt = [&](const char *selector) {
+        settle();
+        QVERIFY(!askView(viewPoint("#content", "[5, r.top + 5]"))); // forget what was reported
+        const int before = reportCount();
+        run(QStringLiteral("document.querySelector(%1).dispatchEvent("
+                           "new PointerEvent('pointermove', { bubbles: true }));").arg(jsString(selector)));
+        QVERIFY(waitForReport(before));
+    };
+
+    pointAt("#bar2-button");
+    QVERIFY(askView(bar2));
+    QVERIFY(!askView(bar2Button));
+
+    pointAt("#bar2");
+    QVERIFY(!askView(bar1));
+
+    pointAt("#title");
+    QVERIFY(askView(bar1));
+    QVERIFY(!askView(bar2));
+}
+
+void tst_KavriClient::layoutChangeIsReported()
+{
+    settle();
+    QVERIFY(!askView(viewPoint("#content", "[5, r.top + 5]")));
+    const int before = reportCount();
+    run(QStringLiteral("document.querySelector('#bar').style.width = '450px';"));
+    QVERIFY(waitForReport(before));
+    const bool inside = askView(QPoint(449, 4));
+    const bool outside = askView(QPoint(451, 4));
+    run(QStringLiteral("document.querySelector('#bar').style.width = '';"));
+    QVERIFY(inside);
+    QVERIFY(!outside);
+}
+
+void tst_KavriClient::disablingStopsReports()
+{
+    settle();
+    QCOMPARE(run(QStringLiteral("return await kavri.titleBar.update();")), json({{"ok", true}}));
+    const int before = reportCount();
+    run(QStringLiteral("kavri.titleBar.enabled = false;"));
+    QVERIFY(waitForReport(before));
+    QCOMPARE(reports.back(), json::array());
+    QVERIFY(!askView(QPoint(300, 4)));
+
+    const int disabled = reportCount();
+    const json outcome = run(QStringLiteral(R"(
+        document.querySelector('#title').dispatchEvent(new PointerEvent('pointermove', { bubbles: true }));
+        document.querySelector('#bar').style.width = '500px';
+        await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+        const answer = await kavri.titleBar.update();
+        document.querySelector('#bar').style.width = '';
+        return [kavri.titleBar.enabled, answer];
+    )"));
+    QTest::qWait(100);
+    const int after = reportCount();
+    run(QStringLiteral("kavri.titleBar.enabled = true;"));
+    QCOMPARE(outcome, json({{"ok", {false, false}}}));
+    QCOMPARE(after, disabled);
+}
+
+void tst_KavriClient::readyRejectsWithoutChannel_data()
+{
+    QTest::addColumn<QString>("scripts");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no web channel")
+        << R"(<script src="qrc:///qtwebchannel/qwebchannel.js"></script><script src="qrc:///kavri/kavri.js"></script>)"
+        << "no web channel: the page is not shown by a Kavri WebEngineView";
+    QTest::newRow("qwebchannel.js missing")
+        << R"(<script src="qrc:///kavri/kavri.js"></script>)"
+        << "qwebchannel.js must be loaded before kavri.js";
+}
+
+void tst_KavriClient::readyRejectsWithoutChannel()
+{
+    QFETCH(QString, scripts);
+    QFETCH(QString, message);
+
+    QWebEnginePage page;
+    QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+    page.setHtml(scripts, QUrl(QStringLiteral("qrc:///kavritest/")));
+    QVERIFY(loaded.wait(Timeout));
+    const json outcome = run(QStringLiteral("await kavri.request('t', 'echo');"), &page);
+    QCOMPARE(outcome["err"]["message"], json(message.toStdString()));
+    QCOMPARE(outcome["err"]["isKavriError"], json(true));
+}
+
+KAVRI_TEST_MAIN(tst_KavriClient)
+
+#include "tst_kavriclient.moc"
