@@ -25,7 +25,7 @@ namespace {
 
 constexpr std::size_t conversionError = static_cast<std::size_t>(-1);
 
-// Appends the conversion of one NUL-terminated run. The measuring pass may
+// Appends the conversion of a NUL-terminated string. The measuring pass may
 // move the state, so the real pass starts afresh; its limit leaves room for
 // the terminator so that a closing shift sequence is never cut off.
 template <typename From, typename To, typename Convert>
@@ -47,25 +47,15 @@ bool appendRun(const From *run, std::basic_string<To> &out, Convert convert)
     return true;
 }
 
-// The runtime functions stop at the first NUL. A NUL always stands in the
-// initial shift state and encodes alike in every local encoding, so the
-// input converts run by run with the NULs carried over: nothing after an
-// embedded NUL is dropped, and a failure in any run fails the whole.
+// The runtime functions read up to the first NUL, so text after an embedded
+// NUL is not converted: the local form is a C string.
 template <typename To, typename From, typename Convert>
 std::basic_string<To> convertLocal(const std::basic_string<From> &in, Convert convert)
 {
     std::basic_string<To> result;
-    const From *run = in.c_str();
-    const From *const end = run + in.size();
-    for (;;) {
-        if (!appendRun(run, result, convert))
-            return {};
-        run += std::char_traits<From>::length(run);
-        if (run == end)
-            return result;
-        result.push_back(To());
-        ++run;
-    }
+    if (!appendRun(in.c_str(), result, convert))
+        return {};
+    return result;
 }
 
 const char badConversion[] = "bad conversion";

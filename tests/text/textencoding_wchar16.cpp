@@ -75,10 +75,8 @@ int main()
     }
 
     // The runtime's own multibyte functions, in the default C locale.
-    const std::string local("ab\0c", 4);
-    const std::wstring wide(L"ab\0c", 4);
-    expect(Kavri::localToWide(local) == wide, "localToWide", "ASCII and a NUL");
-    expect(Kavri::wideToLocal(wide) == local, "wideToLocal", "ASCII and a NUL");
+    expect(Kavri::localToWide(std::string("ab\0c", 4)) == L"ab", "localToWide", "cut at a NUL");
+    expect(Kavri::wideToLocal(std::wstring(L"ab\0c", 4)) == "ab", "wideToLocal", "cut at a NUL");
 
     std::cerr.rdbuf(saved);
     std::printf("%s\n", failures ? "wchar16 check failed" : "wchar16 check passed");

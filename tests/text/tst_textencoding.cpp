@@ -181,16 +181,11 @@ void TestTextEncoding::addLocalPairs()
 {
     QTest::newRow("C: empty") << QByteArray("C") << QByteArray() << std::wstring();
     QTest::newRow("C: ASCII") << QByteArray("C") << bytes("abc") << wide(L"abc");
-    QTest::newRow("C: NUL inside") << QByteArray("C") << bytes("a\0b") << wide(L"a\0b");
-    QTest::newRow("C: NULs at both ends") << QByteArray("C") << bytes("\0a\0") << wide(L"\0a\0");
     QTest::newRow("UTF-8: e acute") << QByteArray("UTF-8") << bytes("\xc3\xa9") << wide(L"\u00e9");
     QTest::newRow("UTF-8: beyond U+FFFF")
         << QByteArray("UTF-8") << bytes("\xf0\x9f\x98\x80") << wide(L"\U0001F600");
-    QTest::newRow("UTF-8: multibyte around a NUL")
-        << QByteArray("UTF-8") << bytes("caf\xc3\xa9\0\xf0\x9f\x98\x80") << wide(L"caf\u00e9\0\U0001F600");
     QTest::newRow("Latin-1: e acute") << QByteArray("Latin-1") << bytes("caf\xe9") << wide(L"caf\u00e9");
     QTest::newRow("Latin-1: 0xFF is y diaeresis") << QByteArray("Latin-1") << bytes("\xff") << wide(L"\u00ff");
-    QTest::newRow("Latin-1: NUL inside") << QByteArray("Latin-1") << bytes("\xe9\0\xe9") << wide(L"\u00e9\0\u00e9");
 }
 
 void TestTextEncoding::localToWide_data()
@@ -206,7 +201,13 @@ void TestTextEncoding::localToWide_data()
     QTest::newRow("UTF-8: 0xFF among text") << QByteArray("UTF-8") << bytes("ab\xff" "cd") << std::wstring();
     QTest::newRow("UTF-8: sequence cut at the end") << QByteArray("UTF-8") << bytes("ab\xc3") << std::wstring();
     QTest::newRow("UTF-8: sequence split by a NUL") << QByteArray("UTF-8") << bytes("\xc3\0\xa9") << std::wstring();
-    QTest::newRow("UTF-8: bad byte after a NUL") << QByteArray("UTF-8") << bytes("ab\0\xff") << std::wstring();
+    // Reading stops at the first NUL: what follows is neither kept nor checked.
+    QTest::newRow("C: NUL inside") << QByteArray("C") << bytes("a\0b") << wide(L"a");
+    QTest::newRow("C: NUL first") << QByteArray("C") << bytes("\0a") << std::wstring();
+    QTest::newRow("UTF-8: multibyte before a NUL")
+        << QByteArray("UTF-8") << bytes("caf\xc3\xa9\0\xf0\x9f\x98\x80") << wide(L"caf\u00e9");
+    QTest::newRow("Latin-1: NUL inside") << QByteArray("Latin-1") << bytes("\xe9\0\xe9") << wide(L"\u00e9");
+    QTest::newRow("UTF-8: bad byte after a NUL") << QByteArray("UTF-8") << bytes("ab\0\xff") << wide(L"ab");
 }
 
 void TestTextEncoding::localToWide()
@@ -237,7 +238,9 @@ void TestTextEncoding::wideToLocal_data()
     // A character the encoding lacks: empty, never the text without it.
     QTest::newRow("C: e acute") << QByteArray("C") << QByteArray() << wide(L"ab\u00e9");
     QTest::newRow("Latin-1: euro sign") << QByteArray("Latin-1") << QByteArray() << wide(L"caf\u00e9 \u20ac");
-    QTest::newRow("Latin-1: euro sign after a NUL") << QByteArray("Latin-1") << QByteArray() << wide(L"a\0\u20ac");
+    // Reading stops at the first NUL: what follows is neither kept nor checked.
+    QTest::newRow("C: NUL inside") << QByteArray("C") << bytes("a") << wide(L"a\0b");
+    QTest::newRow("Latin-1: euro sign after a NUL") << QByteArray("Latin-1") << bytes("a") << wide(L"a\0\u20ac");
     QTest::newRow("UTF-8: lone surrogate") << QByteArray("UTF-8") << QByteArray() << units({L'a', 0xD800});
 }
 
@@ -335,13 +338,10 @@ void TestTextEncoding::wideToUtf8()
 void TestTextEncoding::addLocalUtf8Pairs()
 {
     QTest::newRow("C: empty") << QByteArray("C") << QByteArray() << QByteArray() << QByteArray();
-    QTest::newRow("C: ASCII with NUL") << QByteArray("C") << bytes("a\0b") << bytes("a\0b") << QByteArray();
     QTest::newRow("UTF-8: beyond U+FFFF")
         << QByteArray("UTF-8") << bytes("\xf0\x9f\x98\x80") << bytes("\xf0\x9f\x98\x80") << QByteArray();
     QTest::newRow("Latin-1: e acute") << QByteArray("Latin-1") << bytes("caf\xe9") << bytes("caf\xc3\xa9")
                                       << QByteArray();
-    QTest::newRow("Latin-1: 0xFF and a NUL")
-        << QByteArray("Latin-1") << bytes("\xff\0\xe9") << bytes("\xc3\xbf\0\xc3\xa9") << QByteArray();
 }
 
 void TestTextEncoding::localToUtf8_data()
@@ -352,6 +352,9 @@ void TestTextEncoding::localToUtf8_data()
     QTest::addColumn<QByteArray>("errors");
 
     addLocalUtf8Pairs();
+    QTest::newRow("C: cut at a NUL") << QByteArray("C") << bytes("a\0b") << bytes("a") << QByteArray();
+    QTest::newRow("Latin-1: 0xFF before a NUL")
+        << QByteArray("Latin-1") << bytes("\xff\0\xe9") << bytes("\xc3\xbf") << QByteArray();
     // The local step fails: empty and silent.
     QTest::newRow("C: byte above ASCII") << QByteArray("C") << bytes("caf\xe9") << QByteArray() << QByteArray();
     QTest::newRow("UTF-8: 0xFF among text")
@@ -385,6 +388,10 @@ void TestTextEncoding::utf8ToLocal_data()
     QTest::addColumn<QByteArray>("errors");
 
     addLocalUtf8Pairs();
+    // The wide form keeps the NUL; the local step then stops at it.
+    QTest::newRow("C: cut at a NUL") << QByteArray("C") << bytes("a") << bytes("a\0b") << QByteArray();
+    QTest::newRow("Latin-1: cut at a NUL")
+        << QByteArray("Latin-1") << bytes("\xff") << bytes("\xc3\xbf\0\xc3\xa9") << QByteArray();
     // The UTF-8 step fails in any locale and says so once.
     QTest::newRow("UTF-8: 0xFF among text")
         << QByteArray("UTF-8") << QByteArray() << bytes("ab\xff" "cd") << badConversion;
