@@ -45,21 +45,21 @@ int hitTestCodeForEdges(FrameEdges edges)
 {
     switch (edges) {
     case TopFrameEdge | LeftFrameEdge:
-        return Win::HTTOPLEFT;
+        return Win::HitTopLeft;
     case BottomFrameEdge | LeftFrameEdge:
-        return Win::HTBOTTOMLEFT;
+        return Win::HitBottomLeft;
     case TopFrameEdge | RightFrameEdge:
-        return Win::HTTOPRIGHT;
+        return Win::HitTopRight;
     case BottomFrameEdge | RightFrameEdge:
-        return Win::HTBOTTOMRIGHT;
+        return Win::HitBottomRight;
     case LeftFrameEdge:
-        return Win::HTLEFT;
+        return Win::HitLeft;
     case RightFrameEdge:
-        return Win::HTRIGHT;
+        return Win::HitRight;
     case TopFrameEdge:
-        return Win::HTTOP;
+        return Win::HitTop;
     case BottomFrameEdge:
-        return Win::HTBOTTOM;
+        return Win::HitBottom;
     default:
         return 0;
     }
@@ -70,7 +70,7 @@ int hitTestBand(int lx, int ly, int width, int height)
     return hitTestCodeForEdges(frameEdgesAt(lx, ly, width, height));
 }
 
-FrameMargins maximisedMargins(bool zoomed, const FrameRect &adjusted)
+FrameMargins maximisedMargins(bool zoomed, const FrameExtents &adjusted)
 {
     if (!zoomed)
         return {0, 0, 0, 0};
@@ -88,14 +88,14 @@ std::uint32_t framedStyle(std::uint32_t style)
 MessageRoute routeMessage(unsigned message, std::uintptr_t wParam)
 {
     switch (message) {
-    case Win::WM_NCCALCSIZE:
+    case Win::MsgNcCalcSize:
         return wParam == 1 ? MessageRoute::WholeWindowIsClient : MessageRoute::NotHandled;
-    case Win::WM_NCHITTEST:
+    case Win::MsgNcHitTest:
         return MessageRoute::HitTest;
-    case Win::WM_GETMINMAXINFO:
+    case Win::MsgGetMinMaxInfo:
         return MessageRoute::MinMaxInfo;
-    case Win::WM_POWERBROADCAST:
-        return wParam == Win::PBT_APMSUSPEND ? MessageRoute::Suspend : MessageRoute::NotHandled;
+    case Win::MsgPowerBroadcast:
+        return wParam == Win::PowerSuspend ? MessageRoute::Suspend : MessageRoute::NotHandled;
     default:
         return MessageRoute::NotHandled;
     }

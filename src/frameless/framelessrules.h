@@ -9,29 +9,30 @@
 
 namespace Kavri {
 
-// Windows message codes and values, by number so that no system header is needed.
+// Windows message codes and values, by number so that no system header is
+// needed; named apart from the windows.h macros, which would replace them.
 namespace Win {
-constexpr unsigned WM_GETMINMAXINFO = 0x0024;
-constexpr unsigned WM_NCCALCSIZE = 0x0083;
-constexpr unsigned WM_NCHITTEST = 0x0084;
-constexpr unsigned WM_POWERBROADCAST = 0x0218;
-constexpr std::uintptr_t PBT_APMSUSPEND = 4;
+constexpr unsigned MsgGetMinMaxInfo = 0x0024;
+constexpr unsigned MsgNcCalcSize = 0x0083;
+constexpr unsigned MsgNcHitTest = 0x0084;
+constexpr unsigned MsgPowerBroadcast = 0x0218;
+constexpr std::uintptr_t PowerSuspend = 4; // PBT_APMSUSPEND
 
-constexpr int HTCLIENT = 1;
-constexpr int HTCAPTION = 2;
-constexpr int HTLEFT = 10;
-constexpr int HTRIGHT = 11;
-constexpr int HTTOP = 12;
-constexpr int HTTOPLEFT = 13;
-constexpr int HTTOPRIGHT = 14;
-constexpr int HTBOTTOM = 15;
-constexpr int HTBOTTOMLEFT = 16;
-constexpr int HTBOTTOMRIGHT = 17;
+constexpr int HitClient = 1;
+constexpr int HitCaption = 2;
+constexpr int HitLeft = 10;
+constexpr int HitRight = 11;
+constexpr int HitTop = 12;
+constexpr int HitTopLeft = 13;
+constexpr int HitTopRight = 14;
+constexpr int HitBottom = 15;
+constexpr int HitBottomLeft = 16;
+constexpr int HitBottomRight = 17;
 
 // WS_CAPTION | WS_THICKFRAME | WS_MAXIMIZEBOX: what the window manager needs to
 // offer native resizing, snapping and maximising.
 constexpr std::uint32_t FramedStyleBits = 0x00C50000u;
-constexpr std::uint32_t WS_OVERLAPPEDWINDOW = 0x00CF0000u;
+constexpr std::uint32_t OverlappedWindowStyle = 0x00CF0000u;
 // SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED
 constexpr unsigned ScreenChangePositionFlags = 0x0026u;
 constexpr int DwmFrameMargin = 1;
@@ -56,7 +57,7 @@ struct FramePoint {
 };
 
 // A RECT as AdjustWindowRectEx leaves it.
-struct FrameRect {
+struct FrameExtents {
     std::int32_t left;
     std::int32_t top;
     std::int32_t right;
@@ -94,7 +95,7 @@ int hitTestBand(int lx, int ly, int width, int height);
 
 // Contents margins that keep a maximised frameless window's content on screen,
 // from the rectangle AdjustWindowRectEx made of an all-zero one.
-FrameMargins maximisedMargins(bool zoomed, const FrameRect &adjusted);
+FrameMargins maximisedMargins(bool zoomed, const FrameExtents &adjusted);
 
 std::uint32_t framedStyle(std::uint32_t style);
 

@@ -65,7 +65,7 @@ bool QFramelessHelper::nativeEvent(const QByteArray &eventType, void *message, l
     case MessageRoute::MinMaxInfo: {
         const Kavri::FrameMargins margins = Kavri::maximisedMargins(
             Kavri::Win32::isZoomed(msg->hwnd),
-            Kavri::Win32::adjustedFrame(Kavri::Win::WS_OVERLAPPEDWINDOW));
+            Kavri::Win32::adjustedFrame(Kavri::Win::OverlappedWindowStyle));
         hostWidget->setContentsMargins(margins.left, margins.top, margins.right, margins.bottom);
         *result = long(Kavri::Win32::defWindowProc(msg->hwnd, msg->message, msg->wParam,
                                                    msg->lParam));
@@ -95,7 +95,7 @@ int QFramelessHelper::hitTest(std::intptr_t lParam)
     if (const int band = Kavri::hitTestBand(local.x(), local.y(), hostWidget->width(),
                                             hostWidget->height()))
         return band;
-    return checkTitleBar(global) ? Kavri::Win::HTCAPTION : Kavri::Win::HTCLIENT;
+    return checkTitleBar(global) ? Kavri::Win::HitCaption : Kavri::Win::HitClient;
 }
 
 void QFramelessHelper::screenChanged(QScreen *screen)

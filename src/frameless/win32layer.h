@@ -29,7 +29,7 @@ std::intptr_t defWindowProc(WindowHandle window, unsigned message, std::uintptr_
 bool isZoomed(WindowHandle window);
 
 // AdjustWindowRectEx applied to an all-zero rectangle, without menu or extended style.
-FrameRect adjustedFrame(std::uint32_t style);
+FrameExtents adjustedFrame(std::uint32_t style);
 
 void setWindowPos(WindowHandle window, int x, int y, int width, int height, unsigned flags);
 

@@ -56,7 +56,7 @@ bool isZoomed(WindowHandle window)
     return desktop().zoomed.count(window) != 0;
 }
 
-FrameRect adjustedFrame(std::uint32_t style)
+FrameExtents adjustedFrame(std::uint32_t style)
 {
     const int frame = (style & WS_THICKFRAME) ? SizingFrame : 0;
     const int caption = (style & WS_CAPTION) == WS_CAPTION ? CaptionHeight : 0;

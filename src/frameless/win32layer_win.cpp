@@ -15,6 +15,20 @@ static_assert(offsetof(NativeMessage, time) == offsetof(MSG, time), "MSG::time")
 static_assert(offsetof(NativeMessage, pt) == offsetof(MSG, pt), "MSG::pt");
 static_assert(sizeof(NativeMessage::pt) == sizeof(POINT), "MSG::pt");
 
+static_assert(Win::MsgGetMinMaxInfo == WM_GETMINMAXINFO && Win::MsgNcCalcSize == WM_NCCALCSIZE
+                  && Win::MsgNcHitTest == WM_NCHITTEST && Win::MsgPowerBroadcast == WM_POWERBROADCAST
+                  && Win::PowerSuspend == PBT_APMSUSPEND,
+              "message codes");
+static_assert(Win::HitClient == HTCLIENT && Win::HitCaption == HTCAPTION && Win::HitLeft == HTLEFT
+                  && Win::HitRight == HTRIGHT && Win::HitTop == HTTOP && Win::HitTopLeft == HTTOPLEFT
+                  && Win::HitTopRight == HTTOPRIGHT && Win::HitBottom == HTBOTTOM
+                  && Win::HitBottomLeft == HTBOTTOMLEFT && Win::HitBottomRight == HTBOTTOMRIGHT,
+              "hit-test codes");
+static_assert(Win::FramedStyleBits == (WS_CAPTION | WS_THICKFRAME | WS_MAXIMIZEBOX)
+                  && Win::OverlappedWindowStyle == WS_OVERLAPPEDWINDOW
+                  && Win::ScreenChangePositionFlags == (SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED),
+              "style and position flags");
+
 namespace Win32 {
 
 namespace {
@@ -72,7 +86,7 @@ bool isZoomed(WindowHandle window)
     return IsZoomed(hwndOf(window)) != 0;
 }
 
-FrameRect adjustedFrame(std::uint32_t style)
+FrameExtents adjustedFrame(std::uint32_t style)
 {
     RECT rect{0, 0, 0, 0};
     AdjustWindowRectEx(&rect, static_cast<DWORD>(style), FALSE, 0);

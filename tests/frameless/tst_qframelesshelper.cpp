@@ -122,7 +122,7 @@ long TestQFramelessHelper::hitTest(QPoint local, bool *handled)
     const QPoint global = host->mapToGlobal(local);
     const QPoint native = origin + (global - origin) * screen->devicePixelRatio();
     long result = Untouched;
-    const bool wasHandled = send(Win::WM_NCHITTEST, 0, packCursor(native), &result);
+    const bool wasHandled = send(Win::MsgNcHitTest, 0, packCursor(native), &result);
     if (handled)
         *handled = wasHandled;
     return result;
@@ -136,19 +136,19 @@ void TestQFramelessHelper::hitTestsBandsAndTitleBar_data()
     QTest::addColumn<bool>("asked");
 
     // Bands win even over a receiver that claims every point.
-    QTest::newRow("top left") << QPoint(3, 3) << true << long(Win::HTTOPLEFT) << false;
-    QTest::newRow("bottom left") << QPoint(0, 597) << true << long(Win::HTBOTTOMLEFT) << false;
-    QTest::newRow("top right") << QPoint(797, 0) << true << long(Win::HTTOPRIGHT) << false;
-    QTest::newRow("bottom right") << QPoint(797, 597) << true << long(Win::HTBOTTOMRIGHT) << false;
-    QTest::newRow("left outside") << QPoint(-2, 300) << true << long(Win::HTLEFT) << false;
-    QTest::newRow("right") << QPoint(797, 300) << true << long(Win::HTRIGHT) << false;
-    QTest::newRow("top") << QPoint(400, 2) << true << long(Win::HTTOP) << false;
-    QTest::newRow("bottom") << QPoint(400, 597) << true << long(Win::HTBOTTOM) << false;
-    QTest::newRow("right inner edge caption") << QPoint(796, 300) << true << long(Win::HTCAPTION) << true;
-    QTest::newRow("bottom inner edge caption") << QPoint(400, 596) << true << long(Win::HTCAPTION) << true;
-    QTest::newRow("inner corner caption") << QPoint(4, 4) << true << long(Win::HTCAPTION) << true;
-    QTest::newRow("inner corner client") << QPoint(4, 4) << false << long(Win::HTCLIENT) << true;
-    QTest::newRow("centre client") << QPoint(400, 300) << false << long(Win::HTCLIENT) << true;
+    QTest::newRow("top left") << QPoint(3, 3) << true << long(Win::HitTopLeft) << false;
+    QTest::newRow("bottom left") << QPoint(0, 597) << true << long(Win::HitBottomLeft) << false;
+    QTest::newRow("top right") << QPoint(797, 0) << true << long(Win::HitTopRight) << false;
+    QTest::newRow("bottom right") << QPoint(797, 597) << true << long(Win::HitBottomRight) << false;
+    QTest::newRow("left outside") << QPoint(-2, 300) << true << long(Win::HitLeft) << false;
+    QTest::newRow("right") << QPoint(797, 300) << true << long(Win::HitRight) << false;
+    QTest::newRow("top") << QPoint(400, 2) << true << long(Win::HitTop) << false;
+    QTest::newRow("bottom") << QPoint(400, 597) << true << long(Win::HitBottom) << false;
+    QTest::newRow("right inner edge caption") << QPoint(796, 300) << true << long(Win::HitCaption) << true;
+    QTest::newRow("bottom inner edge caption") << QPoint(400, 596) << true << long(Win::HitCaption) << true;
+    QTest::newRow("inner corner caption") << QPoint(4, 4) << true << long(Win::HitCaption) << true;
+    QTest::newRow("inner corner client") << QPoint(4, 4) << false << long(Win::HitClient) << true;
+    QTest::newRow("centre client") << QPoint(400, 300) << false << long(Win::HitClient) << true;
 }
 
 void TestQFramelessHelper::hitTestsBandsAndTitleBar()
@@ -173,8 +173,8 @@ void TestQFramelessHelper::lastReceiverDecides_data()
     QTest::addColumn<bool>("first");
     QTest::addColumn<bool>("second");
     QTest::addColumn<long>("code");
-    QTest::newRow("true then false") << true << false << long(Win::HTCLIENT);
-    QTest::newRow("false then true") << false << true << long(Win::HTCAPTION);
+    QTest::newRow("true then false") << true << false << long(Win::HitClient);
+    QTest::newRow("false then true") << false << true << long(Win::HitCaption);
 }
 
 void TestQFramelessHelper::lastReceiverDecides()
@@ -204,8 +204,8 @@ void TestQFramelessHelper::withoutReceiverEverythingIsClient()
     QFETCH(bool, ownerWithoutSlot);
     QWidget plain;
     makeHost(ownerWithoutSlot ? &plain : nullptr);
-    QCOMPARE(hitTest(QPoint(400, 300)), long(Win::HTCLIENT));
-    QCOMPARE(hitTest(QPoint(400, 1)), long(Win::HTTOP));
+    QCOMPARE(hitTest(QPoint(400, 300)), long(Win::HitClient));
+    QCOMPARE(hitTest(QPoint(400, 1)), long(Win::HitTop));
 }
 
 void TestQFramelessHelper::followsMessageTable_data()
@@ -218,15 +218,15 @@ void TestQFramelessHelper::followsMessageTable_data()
     QTest::addColumn<bool>("minimised");
 
     const QByteArray msg("windows_generic_MSG");
-    QTest::newRow("calcsize 1") << msg << Win::WM_NCCALCSIZE << quint64(1) << true << 0L << false;
-    QTest::newRow("calcsize 0") << msg << Win::WM_NCCALCSIZE << quint64(0) << false << Untouched << false;
-    QTest::newRow("suspend") << msg << Win::WM_POWERBROADCAST << quint64(Win::PBT_APMSUSPEND) << false << Untouched << true;
-    QTest::newRow("resume") << msg << Win::WM_POWERBROADCAST << quint64(18) << false << Untouched << false;
+    QTest::newRow("calcsize 1") << msg << Win::MsgNcCalcSize << quint64(1) << true << 0L << false;
+    QTest::newRow("calcsize 0") << msg << Win::MsgNcCalcSize << quint64(0) << false << Untouched << false;
+    QTest::newRow("suspend") << msg << Win::MsgPowerBroadcast << quint64(Win::PowerSuspend) << false << Untouched << true;
+    QTest::newRow("resume") << msg << Win::MsgPowerBroadcast << quint64(18) << false << Untouched << false;
     QTest::newRow("paint") << msg << 0x000Fu << quint64(0) << false << Untouched << false;
-    QTest::newRow("nclbuttondown") << msg << 0x00A1u << quint64(Win::HTCAPTION) << false << Untouched << false;
-    QTest::newRow("xcb hit test") << QByteArray("xcb_generic_event_t") << Win::WM_NCHITTEST << quint64(0) << false << Untouched << false;
-    QTest::newRow("dispatcher calcsize") << QByteArray("windows_dispatcher_MSG") << Win::WM_NCCALCSIZE << quint64(1) << false << Untouched << false;
-    QTest::newRow("empty type suspend") << QByteArray() << Win::WM_POWERBROADCAST << quint64(Win::PBT_APMSUSPEND) << false << Untouched << false;
+    QTest::newRow("nclbuttondown") << msg << 0x00A1u << quint64(Win::HitCaption) << false << Untouched << false;
+    QTest::newRow("xcb hit test") << QByteArray("xcb_generic_event_t") << Win::MsgNcHitTest << quint64(0) << false << Untouched << false;
+    QTest::newRow("dispatcher calcsize") << QByteArray("windows_dispatcher_MSG") << Win::MsgNcCalcSize << quint64(1) << false << Untouched << false;
+    QTest::newRow("empty type suspend") << QByteArray() << Win::MsgPowerBroadcast << quint64(Win::PowerSuspend) << false << Untouched << false;
 }
 
 void TestQFramelessHelper::followsMessageTable()
@@ -259,20 +259,20 @@ void TestQFramelessHelper::setsMaximisedMarginsOnMinMaxInfo()
 
     desktop().zoomed.insert(window);
     long result = Untouched;
-    QVERIFY(send(Win::WM_GETMINMAXINFO, 5, 0x5678, &result));
+    QVERIFY(send(Win::MsgGetMinMaxInfo, 5, 0x5678, &result));
     QCOMPARE(host->contentsMargins(), QMargins(8, 8, 8, 8));
     QCOMPARE(result, 1234L);
     QCOMPARE(desktop().defWindowProcCalls.size(), size_t(1));
     const auto &call = desktop().defWindowProcCalls.front();
     QCOMPARE(call.window, window);
-    QCOMPARE(call.message, Win::WM_GETMINMAXINFO);
+    QCOMPARE(call.message, Win::MsgGetMinMaxInfo);
     QCOMPARE(call.wParam, std::uintptr_t(5));
     QCOMPARE(call.lParam, std::intptr_t(0x5678));
 
     desktop().zoomed.clear();
     desktop().defWindowProcResult = 0;
     result = Untouched;
-    QVERIFY(send(Win::WM_GETMINMAXINFO, 0, 0, &result));
+    QVERIFY(send(Win::MsgGetMinMaxInfo, 0, 0, &result));
     QCOMPARE(host->contentsMargins(), QMargins(0, 0, 0, 0));
     QCOMPARE(result, 0L);
 }
