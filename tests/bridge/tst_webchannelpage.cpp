@@ -1,0 +1,96 @@
+#include "bridge/webeventdispatch.h"
+
+#include "kavritest.h"
+#include "testmodules.h"
+
+#include <QtCore/QFile>
+#include <QtTest/QSignalSpy>
+#include <QtWebChannel/QWebChannel>
+#include <QtWebEngineWidgets/QWebEnginePage>
+
+static const QString noModule = QStringLiteral("{\"error\":\"can't find module handler\"}");
+
+class TestWebChannelPage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pageTalksToModules();
+
+private:
+    QVariant evaluate(QWebEnginePage &page, const QString &script);
+};
+
+QVariant TestWebChannelPage::evaluate(QWebEnginePage &page, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    page.runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        qWarning("script did not finish: %s", qPrintable(script));
+    return result;
+}
+
+void TestWebChannelPage::pageTalksToModules()
+{
+    Graveyard graveyard;
+    WebEventDispatch dispatcher(nullptr);
+    auto *module = new ScriptedModule("demo");
+    module->watch(&graveyard, "demo");
+    module->handler = [](const std::string &eventName, json &p) {
+        if (eventName == "ping")
+            p["response"] = {{"n", p["data"]["n"].get<int>() + 1}};
+        else
+            p["response"] = p["data"];
+        return true;
+    };
+    dispatcher.addEventModule(module);
+
+    QStringList systemEvents;
+    connect(&dispatcher, &WebEventDispatch::kavriSystemEvent, [&systemEvents](const std::string &name, json &) {
+        systemEvents << QString::fromStdString(name);
+        return name == "hello";
+    });
+
+    QWebChannel channel;
+    channel.registerObject(QStringLiteral("WebEventDispatch"), &dispatcher);
+    QWebEnginePage page;
+    page.setWebChannel(&channel);
+    QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+    QFile html(QStringLiteral(":/webchannelpage.html"));
+    QVERIFY(html.open(QIODevice::ReadOnly));
+    page.setHtml(QString::fromUtf8(html.readAll()), QUrl(QStringLiteral("qrc:///")));
+    QVERIFY(loaded.wait(30000));
+    QCOMPARE(loaded.at(0).at(0).toBool(), true);
+
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, QStringLiteral("window.replies.length === 4")).toBool(), 30000);
+    const QStringList replies = {
+        QStringLiteral(R"({"data":{"n":2}})"),
+        QStringLiteral(u"{\"data\":\"\u00e9\\n\\u001f\"}"),
+        QStringLiteral("{\"error\":\"bad request: [json.exception.parse_error.101] parse error at line 1, "
+                       "column 4: syntax error while parsing value - unexpected end of input; "
+                       "expected '[', '{', or a literal\"}"),
+        noModule,
+    };
+    QCOMPARE(evaluate(page, QStringLiteral("window.replies")).toStringList(), replies);
+    QVERIFY(graveyard.empty());
+
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, QStringLiteral("window.systemAnswers.length === 2")).toBool(), 10000);
+    QCOMPARE(evaluate(page, QStringLiteral("window.systemAnswers")).toList(), (QVariantList{true, false}));
+    QCOMPARE(systemEvents, (QStringList{QStringLiteral("hello"), QStringLiteral("other")}));
+
+    module->send("tick", 5);
+    module->broadcast("all", {{"k", "v"}});
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, QStringLiteral("window.pushes.length === 2")).toBool(), 10000);
+    const QStringList pushes = {
+        QStringLiteral(R"({"data":5,"event":"tick","module":"demo"})"),
+        QStringLiteral(R"({"data":{"k":"v"},"event":"all","module":"*"})"),
+    };
+    QCOMPARE(evaluate(page, QStringLiteral("window.pushes")).toStringList(), pushes);
+}
+
+KAVRI_TEST_MAIN(TestWebChannelPage)
+#include "tst_webchannelpage.moc"

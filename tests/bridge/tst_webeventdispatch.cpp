@@ -1,0 +1,627 @@
+#include "bridge/webeventdispatch.h"
+
+#include "kavritest.h"
+#include "testmodules.h"
+
+#include <QtCore/QMetaMethod>
+#include <QtTest/QSignalSpy>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// Every byte of the literal, U+0000 included.
+template<std::size_t N>
+QString bytes(const char (&text)[N])
+{
+    return QString::fromUtf8(text, int(N - 1));
+}
+
+QString nested(int depth)
+{
+    return QString(depth, QLatin1Char('[')) + QString(depth, QLatin1Char(']'));
+}
+
+// What the test module does with a request.
+enum class Answer {
+    Decline,
+    AcceptSilently,
+    RespondN2,
+    RespondAndFail,
+    EchoData,
+    EchoEnvelope,
+    FailWithData,
+    NullErrorFalseResponse,
+    RespondThenDecline,
+};
+
+ScriptedModule::Handler handlerFor(Answer answer)
+{
+    switch (answer) {
+    case Answer::Decline:
+        return [](const std::string &, json &) { return false; };
+    case Answer::AcceptSilently:
+        return [](const std::string &, json &) { return true; };
+    case Answer::RespondN2:
+        return [](const std::string &, json &p) {
+            p["response"] = {{"n", 2}};
+            return true;
+        };
+    case Answer::RespondAndFail:
+        return [](const std::string &, json &p) {
+            p["response"] = {{"n", 2}};
+            p["error"] = "busy";
+            return true;
+        };
+    case Answer::EchoData:
+        return [](const std::string &, json &p) {
+            p["response"] = p["data"];
+            return true;
+        };
+    case Answer::EchoEnvelope:
+        return [](const std::string &, json &p) {
+            p["response"] = json(p);
+            return true;
+        };
+    case Answer::FailWithData:
+        return [](const std::string &, json &p) {
+            p["error"] = p["data"];
+            return true;
+        };
+    case Answer::NullErrorFalseResponse:
+        return [](const std::string &, json &p) {
+            p["error"] = nullptr;
+            p["response"] = false;
+            return true;
+        };
+    case Answer::RespondThenDecline:
+        return [](const std::string &, json &p) {
+            p["response"] = 1;
+            return false;
+        };
+    }
+    return {};
+}
+
+const QString notCalled = QStringLiteral("<not called>");
+const QString noModule = QStringLiteral("{\"error\":\"can't find module handler\"}");
+
+} // namespace
+
+Q_DECLARE_METATYPE(Answer)
+Q_DECLARE_METATYPE(ScriptedModule::Handler)
+
+class TestWebEventDispatch : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void replies_data();
+    void replies();
+    void channelText_data();
+    void channelText();
+    void badRequests_data();
+    void badRequests();
+    void nestingLimit_data();
+    void nestingLimit();
+    void moduleFailures_data();
+    void moduleFailures();
+
+    void pageFacingMetaObject();
+    void replacingOwnedModuleDeletesIt();
+    void replacingHostModuleKeepsItAlive();
+    void reRegisteringOwnedModuleKeepsIt();
+    void flaglessSlotFormTakesOwnership();
+    void destructionDeletesOnlyOwnedModules();
+    void addEventModuleIgnoresNullAndForeignObjects();
+    void destroyedHostModuleIsForgotten();
+    void sendFollowsLatestRegistration();
+    void sendWithoutLiveDispatcherDoesNothing();
+    void broadcastFollowsRegistryOrder();
+    void broadcastSurvivesReceiverDestroyingDispatcher();
+};
+
+void TestWebEventDispatch::replies_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("eventSeen");
+
+    const QString ping = QStringLiteral(R"({"module":"demo","event":"ping","data":{"n":1}})");
+    QTest::newRow("response becomes data") << ping << Answer::RespondN2 << R"({"data":{"n":2}})" << "ping";
+    QTest::newRow("error wins over response") << ping << Answer::RespondAndFail << R"({"error":"busy"})" << "ping";
+    QTest::newRow("declined") << R"({"module":"demo","event":"ping"})" << Answer::Decline
+                              << R"({"error":"ping have not any handler"})" << "ping";
+    QTest::newRow("accepted silently") << R"({"module":"demo","event":"ping"})" << Answer::AcceptSilently << "{}"
+                                       << "ping";
+    QTest::newRow("declined after responding")
+        << ping << Answer::RespondThenDecline << R"({"error":"ping have not any handler"})" << "ping";
+    QTest::newRow("null error, false response")
+        << ping << Answer::NullErrorFalseResponse << R"({"data":false})" << "ping";
+    QTest::newRow("module error of any type")
+        << R"({"module":"demo","event":"e","data":{"code":3}})" << Answer::FailWithData << R"({"error":{"code":3}})"
+        << "e";
+    QTest::newRow("null response is no data")
+        << R"({"module":"demo","event":"e","data":null})" << Answer::EchoData << "{}" << "e";
+
+    QTest::newRow("no module") << R"({"event":"ping"})" << Answer::AcceptSilently << R"({"error":"need module name"})"
+                               << notCalled;
+    QTest::newRow("null module") << R"({"module":null,"event":"ping"})" << Answer::AcceptSilently
+                                 << R"({"error":"need module name"})" << notCalled;
+    QTest::newRow("module not a string") << R"({"module":["demo"]})" << Answer::AcceptSilently
+                                         << R"({"error":"need module name"})" << notCalled;
+    QTest::newRow("null request") << "null" << Answer::AcceptSilently << R"({"error":"need module name"})"
+                                  << notCalled;
+    QTest::newRow("names are case-sensitive") << R"({"module":"Demo","event":"ping"})" << Answer::AcceptSilently
+                                              << noModule << notCalled;
+    QTest::newRow("unknown module, context menu")
+        << R"({"module":"other","event":"context-menu","data":{}})" << Answer::AcceptSilently
+        << noModule << notCalled;
+
+    QTest::newRow("no event declined") << R"({"module":"demo"})" << Answer::Decline
+                                       << R"({"error":" have not any handler"})" << "";
+    QTest::newRow("number event is empty") << R"({"module":"demo","event":7})" << Answer::Decline
+                                           << R"({"error":" have not any handler"})" << "";
+    QTest::newRow("context menu in other case")
+        << R"({"module":"demo","event":"Context-Menu"})" << Answer::Decline
+        << R"({"error":"Context-Menu have not any handler"})" << "Context-Menu";
+    QTest::newRow("module sees missing event as null")
+        << R"({"module":"demo"})" << Answer::EchoEnvelope << R"({"data":{"event":null,"module":"demo"}})" << "";
+    QTest::newRow("further members reach the module")
+        << R"({"module":"demo","event":"e","extra":[1,{"z":0,"a":1}]})" << Answer::EchoEnvelope
+        << R"({"data":{"event":"e","extra":[1,{"a":1,"z":0}],"module":"demo"}})" << "e";
+}
+
+void TestWebEventDispatch::replies()
+{
+    QFETCH(QString, request);
+    QFETCH(Answer, answer);
+    QFETCH(QString, reply);
+    QFETCH(QString, eventSeen);
+
+    WebEventDispatch dispatcher(nullptr);
+    auto *module = new ScriptedModule("demo");
+    module->handler = handlerFor(answer);
+    dispatcher.addEventModule(module);
+
+    QCOMPARE(dispatcher.msgToQt(request), reply);
+    if (eventSeen == notCalled) {
+        QVERIFY(module->events.empty());
+    } else {
+        QCOMPARE(module->events, std::vector<std::string>{eventSeen.toStdString()});
+    }
+    QVERIFY(module->menuData.empty());
+}
+
+void TestWebEventDispatch::channelText_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("reply");
+
+    QTest::newRow("keys sorted, nothing between tokens")
+        << R"(  { "module" : "demo" , "data" : { "b" : [ 1 , 2 ] , "a" : { } } }
+)" << R"({"data":{"a":{},"b":[1,2]}})";
+    QTest::newRow("beyond ASCII as raw UTF-8, from escape")
+        << R"({"module":"demo","data":"\u00e9\ud83d\ude00"})" << QStringLiteral(u"{\"data\":\"\u00e9\U0001F600\"}");
+    QTest::newRow("beyond ASCII as raw UTF-8, from bytes")
+        << bytes("{\"module\":\"demo\",\"data\":\"\xC3\xA9\"}") << bytes("{\"data\":\"\xC3\xA9\"}");
+    QTest::newRow("short escapes")
+        << "{\"module\":\"demo\",\"data\":\"q\\\" b\\\\ s\\/ \\b\\f\\n\\r\\t\"}"
+        << "{\"data\":\"q\\\" b\\\\ s/ \\b\\f\\n\\r\\t\"}";
+    QTest::newRow("other control characters")
+        << R"({"module":"demo","data":"\u0001\u001F\u007f"})" << bytes("{\"data\":\"\\u0001\\u001f\x7f\"}");
+    QTest::newRow("escaped U+0000 stays escaped")
+        << R"({"module":"demo","data":"a\u0000b"})" << R"({"data":"a\u0000b"})";
+    QTest::newRow("text cut at U+0000")
+        << bytes("{\"module\":\"demo\",\"data\":1}\0 this is not JSON") << R"({"data":1})";
+    QTest::newRow("byte order mark skipped")
+        << bytes("\xEF\xBB\xBF{\"module\":\"demo\",\"data\":2}") << R"({"data":2})";
+    QTest::newRow("later duplicate key wins")
+        << R"({"module":"nobody","data":1,"module":"demo","data":2})" << R"({"data":2})";
+    QTest::newRow("numbers keep their kind")
+        << R"({"module":"demo","data":[-1,18446744073709551615,1.0,1e2,-0.5]})"
+        << R"({"data":[-1,18446744073709551615,1.0,100.0,-0.5]})";
+}
+
+void TestWebEventDispatch::channelText()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, reply);
+
+    WebEventDispatch dispatcher(nullptr);
+    auto *module = new ScriptedModule("demo");
+    module->handler = handlerFor(Answer::EchoData);
+    dispatcher.addEventModule(module);
+
+    QCOMPARE(dispatcher.msgToQt(request), reply);
+}
+
+void TestWebEventDispatch::badRequests_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("reply");
+
+    const QString parseError = QStringLiteral("{\"error\":\"bad request: [json.exception.parse_error.101] parse error at ");
+    QTest::newRow("empty text")
+        << "" << parseError + "line 1, column 1: syntax error while parsing value - unexpected end of input; "
+                              "expected '[', '{', or a literal\"}";
+    QTest::newRow("comment after the value")
+        << R"({"module":"demo"} // c)"
+        << parseError + "line 1, column 19: syntax error while parsing value - invalid literal; "
+                        "last read: '\\\"demo\\\"} /'; expected end of input\"}";
+    QTest::newRow("comment before the value")
+        << R"(/* c */ {"module":"demo"})"
+        << parseError + R"(line 1, column 1: syntax error while parsing value - invalid literal; last read: '/'"})";
+    QTest::newRow("second value") << R"({"module":"demo"} {})"
+                                  << parseError + R"(line 1, column 19: syntax error while parsing value - unexpected '{'; expected end of input"})";
+    QTest::newRow("cut inside a string")
+        << bytes("{\"module\":\"de\0mo\"}")
+        << parseError + "line 1, column 14: syntax error while parsing value - invalid string: "
+                        "missing closing quote; last read: '\\\"de'\"}";
+    // The parser quotes half a UTF-8 sequence here; the reply stays valid UTF-8.
+    QTest::newRow("byte order mark after whitespace")
+        << bytes(" \xEF\xBB\xBF{}")
+        << parseError + QStringLiteral(u"line 1, column 2: syntax error while parsing value - invalid literal; last read: ' \uFFFD'\"}");
+
+    const QString notObject = QStringLiteral(R"({"error":"bad request: the envelope must be a JSON object"})");
+    QTest::newRow("array") << "[]" << notObject;
+    QTest::newRow("number") << "5" << notObject;
+    QTest::newRow("string") << R"("demo")" << notObject;
+    QTest::newRow("boolean") << "true" << notObject;
+}
+
+void TestWebEventDispatch::badRequests()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, reply);
+
+    WebEventDispatch dispatcher(nullptr);
+    auto *module = new ScriptedModule("demo");
+    module->handler = handlerFor(Answer::AcceptSilently);
+    dispatcher.addEventModule(module);
+
+    QCOMPARE(dispatcher.msgToQt(request), reply);
+    QVERIFY(module->events.empty());
+    QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":"demo"})")), QStringLiteral("{}"));
+}
+
+void TestWebEventDispatch::nestingLimit_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("reply");
+
+    const QString tooDeep = QStringLiteral(R"({"error":"bad request: nesting deeper than 512 levels"})");
+    // The envelope is the first level.
+    QTest::newRow("512 levels") << R"({"module":"demo","data":)" + nested(511) + "}"
+                                << R"({"data":)" + nested(511) + "}";
+    QTest::newRow("513 levels") << R"({"module":"demo","data":)" + nested(512) + "}" << tooDeep;
+    QTest::newRow("513 levels of objects")
+        << R"({"module":"demo","data":)" + QString(QStringLiteral(R"({"a":)")).repeated(512) + "1" + QString(512, QLatin1Char('}')) + "}"
+        << tooDeep;
+    QTest::newRow("100000 brackets") << nested(100000) << tooDeep;
+    QTest::newRow("100000 open brackets") << QString(100000, QLatin1Char('[')) << tooDeep;
+}
+
+void TestWebEventDispatch::nestingLimit()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, reply);
+
+    WebEventDispatch dispatcher(nullptr);
+    auto *module = new ScriptedModule("demo");
+    module->handler = handlerFor(Answer::EchoData);
+    dispatcher.addEventModule(module);
+
+    QCOMPARE(dispatcher.msgToQt(request), reply);
+}
+
+void TestWebEventDispatch::moduleFailures_data()
+{
+    QTest::addColumn<ScriptedModule::Handler>("handler");
+    QTest::addColumn<QString>("reply");
+
+    QTest::newRow("std exception") << ScriptedModule::Handler([](const std::string &, json &) -> bool {
+        throw std::runtime_error("disk on fire");
+    }) << R"({"error":"module failed: disk on fire"})";
+    QTest::newRow("other exception") << ScriptedModule::Handler([](const std::string &, json &) -> bool {
+        throw 42;
+    }) << R"({"error":"module failed: unknown exception"})";
+    QTest::newRow("json type error") << ScriptedModule::Handler([](const std::string &, json &p) -> bool {
+        return p["module"].get<int>() == 0;
+    }) << R"({"error":"module failed: [json.exception.type_error.302] type must be number, but is string"})";
+    QTest::newRow("exception text not UTF-8") << ScriptedModule::Handler([](const std::string &, json &) -> bool {
+        throw std::runtime_error("bad \xff");
+    }) << QStringLiteral(u"{\"error\":\"module failed: bad \uFFFD\"}");
+    QTest::newRow("response not UTF-8") << ScriptedModule::Handler([](const std::string &, json &p) {
+        p["response"] = {{"text", "ab\xff"}};
+        return true;
+    }) << R"({"error":"bad reply: [json.exception.type_error.316] invalid UTF-8 byte at index 2: 0xFF"})";
+    QTest::newRow("error not UTF-8") << ScriptedModule::Handler([](const std::string &, json &p) {
+        p["error"] = "\xc3";
+        return true;
+    }) << R"({"error":"bad reply: [json.exception.type_error.316] incomplete UTF-8 string; last byte: 0xC3"})";
+    QTest::newRow("envelope replaced by an array") << ScriptedModule::Handler([](const std::string &, json &p) {
+        p = json::array({1});
+        return true;
+    }) << "{}";
+}
+
+void TestWebEventDispatch::moduleFailures()
+{
+    QFETCH(ScriptedModule::Handler, handler);
+    QFETCH(QString, reply);
+
+    Graveyard graveyard;
+    WebEventDispatch dispatcher(nullptr);
+    auto *failing = new ScriptedModule("demo");
+    failing->handler = handler;
+    failing->watch(&graveyard, "demo");
+    dispatcher.addEventModule(failing);
+    auto *other = new ScriptedModule("other");
+    other->handler = handlerFor(Answer::RespondN2);
+    dispatcher.addEventModule(other);
+
+    QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":"demo","event":"go"})")), reply);
+
+    // Nothing of the failure sticks: both modules are still there and answer.
+    QVERIFY(graveyard.empty());
+    QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":"demo","event":"again"})")), reply);
+    QCOMPARE(failing->events, (std::vector<std::string>{"go", "again"}));
+    QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":"other"})")), QStringLiteral(R"({"data":{"n":2}})"));
+}
+
+// The page calls these by name and index through the web channel.
+void TestWebEventDispatch::pageFacingMetaObject()
+{
+    const QMetaObject &meta = WebEventDispatch::staticMetaObject;
+    QCOMPARE(meta.className(), "WebEventDispatch");
+    const int first = meta.methodOffset();
+    const QByteArrayList expected = {
+        "signalToWeb(QString)", "kavriSystemEvent(std::string,json&)", "msgToQt(QString)",
+        "sysmsgToQt(QString)", "addEventModule(EventModule*,bool)", "addEventModule(EventModule*)",
+    };
+    QCOMPARE(meta.methodCount() - first, expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const QMetaMethod method = meta.method(first + i);
+        QCOMPARE(method.methodSignature(), expected[i]);
+        QCOMPARE(method.access(), QMetaMethod::Public);
+    }
+    QCOMPARE(meta.method(first).parameterNames(), QByteArrayList{"json"});
+    QCOMPARE(meta.method(first + 4).parameterNames(), (QByteArrayList{"eventModule", "deleted"}));
+}
+
+void TestWebEventDispatch::replacingOwnedModuleDeletesIt()
+{
+    Graveyard graveyard;
+    WebEventDispatch dispatcher(nullptr);
+    auto *first = new ScriptedModule("demo");
+    first->watch(&graveyard, "first");
+    auto *second = new ScriptedModule("demo");
+    second->watch(&graveyard, "second");
+    second->handler = handlerFor(Answer::RespondN2);
+    dispatcher.addEventModule(first, true);
+
+    dispatcher.addEventModule(second, false);
+    QCOMPARE(graveyard, Graveyard{"first"});
+    QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":"demo"})")), QStringLiteral(R"({"data":{"n":2}})"));
+    delete second;
+}
+
+void TestWebEventDispatch::replacingHostModuleKeepsItAlive()
+{
+    WebEventDispatch dispatcher(nullptr);
+    ScriptedModule first("demo");
+    first.handler = handlerFor(Answer::AcceptSilently);
+    auto *second = new ScriptedModule("demo");
+    second->handler = handlerFor(Answer::RespondN2);
+    dispatcher.addEventModule(&first, false);
+
+    dispatcher.addEventModule(second);
+    QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":"demo"})")), QStringLiteral(R"({"data":{"n":2}})"));
+    QVERIFY(first.events.empty());
+
+    // The dropped module keeps its link to this dispatcher.
+    QSignalSpy pushes(&dispatcher, &WebEventDispatch::signalToWeb);
+    first.send("still-here");
+    QCOMPARE(pushes.count(), 1);
+    QCOMPARE(pushes.at(0).at(0).toString(), QStringLiteral(R"({"event":"still-here","module":"demo"})"));
+}
+
+void TestWebEventDispatch::reRegisteringOwnedModuleKeepsIt()
+{
+    Graveyard graveyard;
+    {
+        WebEventDispatch dispatcher(nullptr);
+        auto *module = new ScriptedModule("demo");
+        module->watch(&graveyard, "demo");
+        module->handler = handlerFor(Answer::RespondN2);
+        dispatcher.addEventModule(module, true);
+        dispatcher.addEventModule(module, true);
+        dispatcher.addEventModule(module);
+
+        QVERIFY(graveyard.empty());
+        QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":"demo"})")), QStringLiteral(R"({"data":{"n":2}})"));
+    }
+    QCOMPARE(graveyard, Graveyard{"demo"});
+}
+
+void TestWebEventDispatch::flaglessSlotFormTakesOwnership()
+{
+    Graveyard graveyard;
+    auto *dispatcher = new WebEventDispatch(nullptr);
+    auto *module = new ScriptedModule("demo");
+    module->watch(&graveyard, "demo");
+    module->handler = handlerFor(Answer::AcceptSilently);
+
+    // The form the page reaches when it leaves out the flag.
+    QVERIFY(QMetaObject::invokeMethod(dispatcher, "addEventModule", Q_ARG(EventModule *, module)));
+    QCOMPARE(dispatcher->msgToQt(QStringLiteral(R"({"module":"demo"})")), QStringLiteral("{}"));
+    delete dispatcher;
+    QCOMPARE(graveyard, Graveyard{"demo"});
+}
+
+void TestWebEventDispatch::destructionDeletesOnlyOwnedModules()
+{
+    Graveyard graveyard;
+    auto *dispatcher = new WebEventDispatch(nullptr);
+    auto *owned1 = new ScriptedModule("a");
+    auto *owned2 = new ScriptedModule("b");
+    ScriptedModule hosted("c");
+    owned1->watch(&graveyard, "a");
+    owned2->watch(&graveyard, "b");
+    hosted.watch(&graveyard, "c");
+    dispatcher->addEventModule(owned1, true);
+    dispatcher->addEventModule(owned2, true);
+    dispatcher->addEventModule(&hosted, false);
+
+    delete dispatcher;
+    std::sort(graveyard.begin(), graveyard.end());
+    QCOMPARE(graveyard, (Graveyard{"a", "b"}));
+
+    // Its link is gone with the dispatcher; nothing to push to.
+    hosted.send("after");
+    hosted.broadcast("after");
+}
+
+void TestWebEventDispatch::addEventModuleIgnoresNullAndForeignObjects()
+{
+    Graveyard graveyard;
+    WebEventDispatch dispatcher(nullptr);
+    auto *module = new ScriptedModule("demo");
+    module->watch(&graveyard, "demo");
+    module->handler = handlerFor(Answer::RespondN2);
+    dispatcher.addEventModule(module);
+
+    dispatcher.addEventModule(nullptr);
+    dispatcher.addEventModule(nullptr, false);
+    // The web channel hands over whatever object the page names, unchecked.
+    QObject *foreign[] = {&dispatcher, this};
+    for (QObject *object : foreign) {
+        const QGenericArgument asModule("EventModule*", &object);
+        const bool owned = true;
+        QVERIFY(QMetaObject::invokeMethod(&dispatcher, "addEventModule", asModule, QGenericArgument("bool", &owned)));
+        QVERIFY(QMetaObject::invokeMethod(&dispatcher, "addEventModule", asModule));
+    }
+
+    QVERIFY(graveyard.empty());
+    QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":"demo"})")), QStringLiteral(R"({"data":{"n":2}})"));
+    QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":""})")), noModule);
+}
+
+void TestWebEventDispatch::destroyedHostModuleIsForgotten()
+{
+    WebEventDispatch first(nullptr);
+    WebEventDispatch second(nullptr);
+    auto *module = new ScriptedModule("demo");
+    module->handler = handlerFor(Answer::AcceptSilently);
+    first.addEventModule(module, false);
+    second.addEventModule(module, false);
+    const QString request = QStringLiteral(R"({"module":"demo"})");
+    QCOMPARE(first.msgToQt(request), QStringLiteral("{}"));
+
+    delete module;
+    QCOMPARE(first.msgToQt(request), noModule);
+    QCOMPARE(second.msgToQt(request), noModule);
+
+    // The name is free again.
+    auto *successor = new ScriptedModule("demo");
+    successor->handler = handlerFor(Answer::RespondN2);
+    first.addEventModule(successor);
+    QCOMPARE(first.msgToQt(request), QStringLiteral(R"({"data":{"n":2}})"));
+    QCOMPARE(second.msgToQt(request), noModule);
+}
+
+void TestWebEventDispatch::sendFollowsLatestRegistration()
+{
+    WebEventDispatch first(nullptr);
+    WebEventDispatch second(nullptr);
+    ScriptedModule module("demo");
+    module.handler = handlerFor(Answer::AcceptSilently);
+    first.addEventModule(&module, false);
+    second.addEventModule(&module, false);
+    QSignalSpy toFirst(&first, &WebEventDispatch::signalToWeb);
+    QSignalSpy toSecond(&second, &WebEventDispatch::signalToWeb);
+
+    module.send("tick", 5);
+    QCOMPARE(toFirst.count(), 0);
+    QCOMPARE(toSecond.count(), 1);
+    QCOMPARE(toSecond.at(0).at(0).toString(), QStringLiteral(R"({"data":5,"event":"tick","module":"demo"})"));
+
+    // Both still route requests to it.
+    QCOMPARE(first.msgToQt(QStringLiteral(R"({"module":"demo"})")), QStringLiteral("{}"));
+    QCOMPARE(second.msgToQt(QStringLiteral(R"({"module":"demo"})")), QStringLiteral("{}"));
+}
+
+void TestWebEventDispatch::sendWithoutLiveDispatcherDoesNothing()
+{
+    WebEventDispatch bystander(nullptr);
+    QSignalSpy pushes(&bystander, &WebEventDispatch::signalToWeb);
+
+    ScriptedModule neverRegistered("loner");
+    neverRegistered.send("tick");
+    neverRegistered.send("tick", json::array());
+
+    ScriptedModule orphan("orphan");
+    {
+        WebEventDispatch gone(nullptr);
+        gone.addEventModule(&orphan, false);
+    }
+    orphan.send("tick");
+    orphan.send("tick", 1);
+    QCOMPARE(pushes.count(), 0);
+}
+
+void TestWebEventDispatch::broadcastFollowsRegistryOrder()
+{
+    std::vector<std::pair<QString, QString>> received;
+    auto record = [&received](WebEventDispatch *dispatcher, const QString &name) {
+        QObject::connect(dispatcher, &WebEventDispatch::signalToWeb,
+                         [&received, name](const QString &text) { received.emplace_back(name, text); });
+    };
+    auto *first = new WebEventDispatch(nullptr);
+    auto *second = new WebEventDispatch(nullptr);
+    WebEventDispatch third(nullptr);
+    record(&third, QStringLiteral("third"));
+    record(second, QStringLiteral("second"));
+    record(first, QStringLiteral("first"));
+    ScriptedModule module("demo");
+
+    module.broadcast("tick");
+    const QString text = QStringLiteral(R"({"event":"tick","module":"*"})");
+    QCOMPARE(received, (std::vector<std::pair<QString, QString>>{{"first", text}, {"second", text}, {"third", text}}));
+
+    received.clear();
+    delete second;
+    module.broadcast("tick", json::object({{"k", "é"}}));
+    const QString withData = QStringLiteral(u"{\"data\":{\"k\":\"\u00e9\"},\"event\":\"tick\",\"module\":\"*\"}");
+    QCOMPARE(received, (std::vector<std::pair<QString, QString>>{{"first", withData}, {"third", withData}}));
+
+    received.clear();
+    delete first;
+    auto *fourth = new WebEventDispatch(nullptr);
+    record(fourth, QStringLiteral("fourth"));
+    module.broadcast("tick");
+    QCOMPARE(received, (std::vector<std::pair<QString, QString>>{{"third", text}, {"fourth", text}}));
+    delete fourth;
+}
+
+void TestWebEventDispatch::broadcastSurvivesReceiverDestroyingDispatcher()
+{
+    WebEventDispatch first(nullptr);
+    auto *second = new WebEventDispatch(nullptr);
+    WebEventDispatch third(nullptr);
+    QSignalSpy toThird(&third, &WebEventDispatch::signalToWeb);
+    connect(&first, &WebEventDispatch::signalToWeb, [&second] {
+        delete second;
+        second = nullptr;
+    });
+
+    ScriptedModule("demo").broadcast("tick");
+    QVERIFY(!second);
+    QCOMPARE(toThird.count(), 1);
+}
+
+KAVRI_TEST_MAIN(TestWebEventDispatch)
+#include "tst_webeventdispatch.moc"

@@ -1,0 +1,456 @@
+#include "bridge/webeventdispatch.h"
+#include "modules/systemeventmodule.h"
+
+#include "kavritest.h"
+#include "testmodules.h"
+
+#include <kavri/signaleventmodule.h>
+
+#include <QtTest/QSignalSpy>
+
+#include <memory>
+
+namespace {
+
+QString texts(const QSignalSpy &spy)
+{
+    QStringList all;
+    for (const QList<QVariant> &emission : spy)
+        all << emission.at(0).toString();
+    return all.join(QLatin1Char('\n'));
+}
+
+// A share for the fan-out tables; its behaviour is one letter:
+// R responds with its label and accepts, S accepts silently, D declines,
+// W responds with its label and still declines, E writes an error and declines.
+ScriptedShare *scriptedShare(QChar behaviour, const std::string &label, QStringList *calls)
+{
+    auto *share = new ScriptedShare;
+    share->handler = [behaviour, label, calls](const std::string &, json &p) {
+        *calls << QString::fromStdString(label);
+        switch (behaviour.toLatin1()) {
+        case 'R':
+            p["response"] = label;
+            return true;
+        case 'S':
+            return true;
+        case 'W':
+            p["response"] = label;
+            return false;
+        case 'E':
+            p["error"] = label + " failed";
+            return false;
+        default:
+            return false;
+        }
+    };
+    return share;
+}
+
+const QString ping = QStringLiteral(R"({"module":"demo","event":"ping"})");
+const QString noHandler = QStringLiteral(R"({"error":"ping have not any handler"})");
+
+} // namespace
+
+class TestEventModule : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pushEnvelopes_data();
+    void pushEnvelopes();
+    void invalidUtf8PushesThrow_data();
+    void invalidUtf8PushesThrow();
+    void broadcastWithoutDispatchers();
+    void names();
+
+    void fanOut_data();
+    void fanOut();
+    void plainSharesCarryShares();
+    void shareHeldByTwoModules();
+    void shareAttachedTwiceToOneModule();
+    void destructionCascadesThroughShares();
+    void unregisteredShareCanOnlyBroadcast();
+
+    void signalModule_data();
+    void signalModule();
+    void signalModuleIgnoresContextMenus();
+    void systemEventModule();
+};
+
+void TestEventModule::pushEnvelopes_data()
+{
+    QTest::addColumn<bool>("broadcast");
+    QTest::addColumn<QByteArray>("moduleName");
+    QTest::addColumn<QByteArray>("event");
+    QTest::addColumn<QString>("data"); // a null string: no data at all
+    QTest::addColumn<QString>("push");
+
+    const QString none;
+    QTest::newRow("send, event only") << false << QByteArray("demo") << QByteArray("tick") << none
+                                      << R"({"event":"tick","module":"demo"})";
+    QTest::newRow("send with data") << false << QByteArray("demo") << QByteArray("tick") << "5"
+                                    << R"({"data":5,"event":"tick","module":"demo"})";
+    QTest::newRow("send with null data") << false << QByteArray("demo") << QByteArray("tick") << "null"
+                                         << R"({"data":null,"event":"tick","module":"demo"})";
+    QTest::newRow("send sorts nested keys") << false << QByteArray("demo") << QByteArray("tick")
+                                            << R"({"z":1,"a":{"y":[],"b":""}})"
+                                            << R"({"data":{"a":{"b":"","y":[]},"z":1},"event":"tick","module":"demo"})";
+    QTest::newRow("send, empty names") << false << QByteArray() << QByteArray() << none
+                                       << R"({"event":"","module":""})";
+    QTest::newRow("send, raw UTF-8 and escapes")
+        << false << QByteArray("d\xC3\xA9mo") << QByteArray("t\xC3\xA9\n\x01") << none
+        << QString::fromUtf8("{\"event\":\"t\xC3\xA9\\n\\u0001\",\"module\":\"d\xC3\xA9mo\"}");
+    QTest::newRow("broadcast, event only") << true << QByteArray("demo") << QByteArray("tick") << none
+                                           << R"({"event":"tick","module":"*"})";
+    QTest::newRow("broadcast with data") << true << QByteArray("demo") << QByteArray("tick") << "[1,\"two\"]"
+                                         << R"({"data":[1,"two"],"event":"tick","module":"*"})";
+}
+
+void TestEventModule::pushEnvelopes()
+{
+    QFETCH(bool, broadcast);
+    QFETCH(QByteArray, moduleName);
+    QFETCH(QByteArray, event);
+    QFETCH(QString, data);
+    QFETCH(QString, push);
+
+    WebEventDispatch other(nullptr);
+    WebEventDispatch own(nullptr);
+    ScriptedModule module(moduleName.toStdString());
+    own.addEventModule(&module, false);
+    QSignalSpy toOther(&other, &WebEventDispatch::signalToWeb);
+    QSignalSpy toOwn(&own, &WebEventDispatch::signalToWeb);
+
+    const std::string eventName = event.toStdString();
+    if (broadcast) {
+        data.isNull() ? module.broadcast(eventName) : module.broadcast(eventName, json::parse(data.toStdString()));
+    } else {
+        data.isNull() ? module.send(eventName) : module.send(eventName, json::parse(data.toStdString()));
+    }
+
+    QCOMPARE(texts(toOwn), push);
+    QCOMPARE(texts(toOther), broadcast ? push : QString());
+}
+
+void TestEventModule::invalidUtf8PushesThrow_data()
+{
+    QTest::addColumn<bool>("broadcast");
+    QTest::addColumn<bool>("withData");
+    QTest::addColumn<QByteArray>("event");
+    QTest::addColumn<QByteArray>("moduleName");
+
+    const QByteArray bad("\xff");
+    const QByteArray tick("tick");
+    const QByteArray demo("demo");
+    QTest::newRow("send, event") << false << false << bad << demo;
+    QTest::newRow("send, data") << false << true << tick << demo;
+    QTest::newRow("send, module name") << false << false << tick << bad;
+    QTest::newRow("broadcast, event") << true << false << bad << demo;
+    QTest::newRow("broadcast, data") << true << true << tick << demo;
+}
+
+void TestEventModule::invalidUtf8PushesThrow()
+{
+    QFETCH(bool, broadcast);
+    QFETCH(bool, withData);
+    QFETCH(QByteArray, event);
+    QFETCH(QByteArray, moduleName);
+
+    WebEventDispatch dispatcher(nullptr);
+    ScriptedModule module(moduleName.toStdString());
+    dispatcher.addEventModule(&module, false);
+    QSignalSpy pushes(&dispatcher, &WebEventDispatch::signalToWeb);
+    const json data = {{"text", "ok \xc3\x28"}};
+    const std::string eventName = event.toStdString();
+
+    int id = 0;
+    try {
+        if (broadcast)
+            withData ? module.broadcast(eventName, data) : module.broadcast(eventName);
+        else
+            withData ? module.send(eventName, data) : module.send(eventName);
+    } catch (const json::type_error &e) {
+        id = e.id;
+    }
+    QCOMPARE(id, 316);
+    QCOMPARE(pushes.count(), 0);
+    if (moduleName == "demo") {
+        module.send("next");
+        QCOMPARE(texts(pushes), QStringLiteral(R"({"event":"next","module":"demo"})"));
+    }
+}
+
+void TestEventModule::broadcastWithoutDispatchers()
+{
+    ScriptedModule module("demo");
+    module.broadcast("tick");
+    module.broadcast("tick", 1);
+
+    WebEventDispatch late(nullptr);
+    QSignalSpy pushes(&late, &WebEventDispatch::signalToWeb);
+    module.broadcast("tick");
+    QCOMPARE(texts(pushes), QStringLiteral(R"({"event":"tick","module":"*"})"));
+}
+
+void TestEventModule::names()
+{
+    QCOMPARE(ScriptedModule("").getName(), std::string());
+    QCOMPARE(ScriptedModule(std::string("a\0b", 3)).getName(), std::string("a\0b", 3));
+    QCOMPARE(ScriptedShare().getName(), std::string());
+    QCOMPARE(SignalEventModule("signals").getName(), std::string("signals"));
+    QCOMPARE(SystemEventModule().getName(), std::string("SystemEventModule"));
+}
+
+void TestEventModule::fanOut_data()
+{
+    QTest::addColumn<QString>("shares");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("no shares") << "" << noHandler << QStringList();
+    QTest::newRow("first accepts") << "RR" << R"({"data":"s0"})" << QStringList{"s0"};
+    QTest::newRow("second accepts") << "DR" << R"({"data":"s1"})" << QStringList{"s0", "s1"};
+    QTest::newRow("all decline") << "DDD" << noHandler << QStringList{"s0", "s1", "s2"};
+    QTest::newRow("error of a declining share") << "ES" << R"({"error":"s0 failed"})" << QStringList{"s0", "s1"};
+    QTest::newRow("response of a declining share") << "WS" << R"({"data":"s0"})" << QStringList{"s0", "s1"};
+    QTest::newRow("later response overwrites") << "WR" << R"({"data":"s1"})" << QStringList{"s0", "s1"};
+}
+
+void TestEventModule::fanOut()
+{
+    QFETCH(QString, shares);
+    QFETCH(QString, reply);
+    QFETCH(QStringList, calls);
+
+    WebEventDispatch dispatcher(nullptr);
+    auto *module = new ScriptedModule("demo");
+    QStringList seen;
+    for (int i = 0; i < shares.size(); ++i)
+        module->addShareEventModule(scriptedShare(shares.at(i), "s" + std::to_string(i), &seen));
+    dispatcher.addEventModule(module);
+
+    QCOMPARE(dispatcher.msgToQt(ping), reply);
+    QCOMPARE(seen, calls);
+}
+
+void TestEventModule::plainSharesCarryShares()
+{
+    WebEventDispatch dispatcher(nullptr);
+    QStringList calls;
+    auto *module = new ScriptedModule("demo");
+    auto *plain = new ShareEventModule;
+    auto *empty = new ShareEventModule;
+    module->addShareEventModule(empty);
+    module->addShareEventModule(plain);
+    plain->addShareEventModule(scriptedShare('D', "inner0", &calls));
+    plain->addShareEventModule(scriptedShare('R', "inner1", &calls));
+    dispatcher.addEventModule(module);
+
+    QCOMPARE(dispatcher.msgToQt(ping), QStringLiteral(R"({"data":"inner1"})"));
+    QCOMPARE(calls, (QStringList{"inner0", "inner1"}));
+}
+
+void TestEventModule::shareHeldByTwoModules()
+{
+    Graveyard graveyard;
+    WebEventDispatch dispatcher(nullptr);
+    QStringList calls;
+    auto *share = scriptedShare('R', "shared", &calls);
+    share->watch(&graveyard, "share");
+    auto *a = new ScriptedModule("a");
+    auto *b = new ScriptedModule("b");
+    a->addShareEventModule(share);
+    b->addShareEventModule(share);
+    dispatcher.addEventModule(a, false);
+    dispatcher.addEventModule(b, false);
+
+    delete a;
+    QVERIFY(graveyard.empty());
+    QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":"b"})")), QStringLiteral(R"({"data":"shared"})"));
+    QCOMPARE(calls, QStringList{"shared"});
+
+    delete b;
+    QCOMPARE(graveyard, Graveyard{"share"});
+}
+
+void TestEventModule::shareAttachedTwiceToOneModule()
+{
+    Graveyard graveyard;
+    {
+        WebEventDispatch dispatcher(nullptr);
+        QStringList calls;
+        auto *twice = scriptedShare('D', "twice", &calls);
+        auto *between = scriptedShare('D', "between", &calls);
+        twice->watch(&graveyard, "twice");
+        between->watch(&graveyard, "between");
+        auto *module = new ScriptedModule("demo");
+        module->addShareEventModule(twice);
+        module->addShareEventModule(between);
+        module->addShareEventModule(twice);
+        dispatcher.addEventModule(module);
+
+        QCOMPARE(dispatcher.msgToQt(ping), noHandler);
+        QCOMPARE(calls, (QStringList{"twice", "between", "twice"}));
+    }
+    // Deleted once, at its second detach, after the share that stood between.
+    QCOMPARE(graveyard, (Graveyard{"between", "twice"}));
+}
+
+void TestEventModule::destructionCascadesThroughShares()
+{
+    Graveyard graveyard;
+    auto *outer = new ScriptedShare;
+    auto *innerFirst = new ScriptedShare;
+    auto *innerKept = new ScriptedShare;
+    auto *innerLast = new ScriptedShare;
+    outer->watch(&graveyard, "outer");
+    innerFirst->watch(&graveyard, "innerFirst");
+    innerKept->watch(&graveyard, "innerKept");
+    innerLast->watch(&graveyard, "innerLast");
+    outer->addShareEventModule(innerFirst);
+    outer->addShareEventModule(innerKept);
+    outer->addShareEventModule(innerLast);
+
+    auto *holder = new ScriptedModule("holder");
+    auto *keeper = new ScriptedModule("keeper");
+    holder->addShareEventModule(outer);
+    keeper->addShareEventModule(innerKept);
+
+    delete holder;
+    QCOMPARE(graveyard, (Graveyard{"outer", "innerFirst", "innerLast"}));
+    delete keeper;
+    QCOMPARE(graveyard, (Graveyard{"outer", "innerFirst", "innerLast", "innerKept"}));
+}
+
+void TestEventModule::unregisteredShareCanOnlyBroadcast()
+{
+    WebEventDispatch dispatcher(nullptr);
+    QSignalSpy pushes(&dispatcher, &WebEventDispatch::signalToWeb);
+    auto *module = new ScriptedModule("demo");
+    auto *share = new ScriptedShare;
+    module->addShareEventModule(share);
+    dispatcher.addEventModule(module);
+
+    share->send("from-share");
+    QCOMPARE(pushes.count(), 0);
+    share->broadcast("from-share");
+    QCOMPARE(texts(pushes), QStringLiteral(R"({"event":"from-share","module":"*"})"));
+}
+
+void TestEventModule::signalModule_data()
+{
+    // Receivers, in connection order: T writes and returns true, F writes and
+    // returns false, V writes and returns nothing, Q returns true silently.
+    QTest::addColumn<QString>("receivers");
+    QTest::addColumn<QChar>("share"); // R accepts, D declines, '-' none
+    QTest::addColumn<QString>("reply");
+
+    QTest::newRow("no receiver, no share") << "" << QChar('-') << noHandler;
+    QTest::newRow("no receiver, share accepts") << "" << QChar('R') << R"({"data":["share"]})";
+    QTest::newRow("true skips the shares") << "T" << QChar('R') << R"({"data":["r0"]})";
+    QTest::newRow("last receiver false") << "TF" << QChar('R') << R"({"data":["r0","r1","share"]})";
+    QTest::newRow("last receiver false, share declines") << "TF" << QChar('D') << noHandler;
+    QTest::newRow("last receiver true") << "FT" << QChar('R') << R"({"data":["r0","r1"]})";
+    QTest::newRow("receiver without result keeps true") << "TV" << QChar('R') << R"({"data":["r0","r1"]})";
+    QTest::newRow("receiver without result keeps false") << "FV" << QChar('R') << R"({"data":["r0","r1","share"]})";
+    QTest::newRow("only receivers without result") << "V" << QChar('-') << noHandler;
+    QTest::newRow("true without writing") << "Q" << QChar('R') << "{}";
+}
+
+void TestEventModule::signalModule()
+{
+    QFETCH(QString, receivers);
+    QFETCH(QChar, share);
+    QFETCH(QString, reply);
+
+    WebEventDispatch dispatcher(nullptr);
+    auto *module = new SignalEventModule("demo");
+    QStringList events;
+    for (int i = 0; i < receivers.size(); ++i) {
+        const std::string label = "r" + std::to_string(i);
+        auto write = [&events, label](const std::string &eventName, json &p) {
+            events << QString::fromStdString(eventName);
+            p["response"].push_back(label);
+        };
+        switch (receivers.at(i).toLatin1()) {
+        case 'T':
+            connect(module, &SignalEventModule::onmessage, [write](const std::string &e, json &p) {
+                write(e, p);
+                return true;
+            });
+            break;
+        case 'F':
+            connect(module, &SignalEventModule::onmessage, [write](const std::string &e, json &p) {
+                write(e, p);
+                return false;
+            });
+            break;
+        case 'V':
+            connect(module, &SignalEventModule::onmessage, write);
+            break;
+        case 'Q':
+            connect(module, &SignalEventModule::onmessage, [] { return true; });
+            break;
+        }
+    }
+    if (share != QLatin1Char('-')) {
+        auto *scripted = new ScriptedShare;
+        scripted->handler = [share](const std::string &, json &p) {
+            if (share != QLatin1Char('R'))
+                return false;
+            p["response"].push_back("share");
+            return true;
+        };
+        module->addShareEventModule(scripted);
+    }
+    dispatcher.addEventModule(module);
+
+    QCOMPARE(dispatcher.msgToQt(ping), reply);
+    for (const QString &event : events)
+        QCOMPARE(event, QStringLiteral("ping"));
+}
+
+void TestEventModule::signalModuleIgnoresContextMenus()
+{
+    WebEventDispatch dispatcher(nullptr);
+    auto *module = new SignalEventModule("demo");
+    int emissions = 0;
+    connect(module, &SignalEventModule::onmessage, [&emissions] {
+        ++emissions;
+        return true;
+    });
+    dispatcher.addEventModule(module);
+
+    QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":"demo","event":"context-menu","data":{}})")),
+             QStringLiteral("{}"));
+    QCOMPARE(emissions, 0);
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(dispatcher.msgToQt(ping), QStringLiteral("{}"));
+    QCOMPARE(emissions, 1);
+}
+
+void TestEventModule::systemEventModule()
+{
+    QCOMPARE(EventModule::staticMetaObject.className(), "EventModule");
+    QCOMPARE(ShareEventModule::staticMetaObject.className(), "ShareEventModule");
+    QCOMPARE(SignalEventModule::staticMetaObject.className(), "SignalEventModule");
+
+    WebEventDispatch dispatcher(nullptr);
+    auto *bare = new SystemEventModule;
+    QCOMPARE(bare->metaObject()->className(), "EventModule");
+    dispatcher.addEventModule(bare);
+    const QString request = QStringLiteral(R"({"module":"SystemEventModule","event":"ping"})");
+    QCOMPARE(dispatcher.msgToQt(request), noHandler);
+
+    QStringList calls;
+    auto *withShares = new SystemEventModule;
+    withShares->addShareEventModule(scriptedShare('D', "first", &calls));
+    withShares->addShareEventModule(scriptedShare('R', "second", &calls));
+    dispatcher.addEventModule(withShares);
+    QCOMPARE(dispatcher.msgToQt(request), QStringLiteral(R"({"data":"second"})"));
+    QCOMPARE(calls, (QStringList{"first", "second"}));
+}
+
+KAVRI_TEST_MAIN(TestEventModule)
+#include "tst_eventmodule.moc"
