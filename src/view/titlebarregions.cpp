@@ -49,7 +49,13 @@ bool appendRegion(const json &item, QList<TitleRectData> &out)
     if (!coordinate(item, "x", x) || !coordinate(item, "y", y)
         || !coordinate(item, "width", width) || !coordinate(item, "height", height))
         return false;
-    out.append(TitleRectData{status->get<bool>(), QRect(x, y, width, height)});
+    // QRect(x, y, width, height) adds in int, which the page's numbers can
+    // overflow; the far edges are taken modulo 2^32 instead.
+    const auto farEdge = [](int start, int extent) {
+        return static_cast<int>(static_cast<std::uint32_t>(start) + static_cast<std::uint32_t>(extent) - 1u);
+    };
+    out.append(TitleRectData{status->get<bool>(),
+                             QRect(QPoint(x, y), QPoint(farEdge(x, width), farEdge(y, height)))});
     return true;
 }
 
