@@ -9,6 +9,8 @@
 #include <kavri/qframelesshelper.h>
 #include <kavri/webengineview.h>
 
+#include "view/titlebarregions.h"
+
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
@@ -48,6 +50,31 @@ void checkTitleBar(benchmark::State &state)
     const std::uint64_t before = KavriBench::allocationCount();
     for (auto _ : state) {
         if (!view->checkTitleBar(global)) {
+            state.SkipWithError("the point on the bar was answered false");
+            break;
+        }
+    }
+    state.counters["allocs"] = benchmark::Counter(
+        double(KavriBench::allocationCount() - before), benchmark::Counter::kAvgIterations);
+}
+
+// The two halves of checkTitleBar apart: Qt's mapping of the global point
+// into the view, and the pass over the regions.
+void mapFromGlobal(benchmark::State &state)
+{
+    const QPoint global = view->mapToGlobal(barPointInView);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(view->mapFromGlobal(global));
+}
+
+void regionPass(benchmark::State &state)
+{
+    json report = titleBarReport(int(state.range(0)));
+    QList<TitleRectData> regions;
+    Kavri::parseTitleBarRegions(report, regions);
+    const std::uint64_t before = KavriBench::allocationCount();
+    for (auto _ : state) {
+        if (!Kavri::matchTitleBar(regions, barPointInView)) {
             state.SkipWithError("the point on the bar was answered false");
             break;
         }
@@ -128,6 +155,8 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RegisterBenchmark("checkTitleBar", checkTitleBar)->Arg(1)->Arg(8)->Arg(32);
+    benchmark::RegisterBenchmark("mapFromGlobal", mapFromGlobal);
+    benchmark::RegisterBenchmark("regionPass", regionPass)->Arg(1)->Arg(8)->Arg(32);
     benchmark::RegisterBenchmark("hitTest/border", hitTest, QPoint(1, 300), HTLEFT);
     benchmark::RegisterBenchmark("hitTest/titlebar", hitTest, barPointInView, HTCAPTION);
     benchmark::RunSpecifiedBenchmarks();

@@ -51,7 +51,9 @@ bool QFramelessHelper::nativeEvent(const QByteArray &eventType, void *message, l
 {
     using Kavri::MessageRoute;
 
-    if (eventType != "windows_generic_MSG" || !message || !result)
+    // Against a QByteArray, not a C string: the length is compared first, and
+    // this runs on every mouse move over the window.
+    if (eventType != QByteArrayLiteral("windows_generic_MSG") || !message || !result)
         return false;
     const auto *msg = static_cast<const Kavri::NativeMessage *>(message);
 

@@ -1,0 +1,196 @@
+'use strict';
+
+// Sizes of the texts that cross the channel, and how much of each figure one
+// repetition measures: awaited calls per kind in blocks, calls in flight at
+// once, pushes per burst. The 1 MB rows are kept small: each call or push
+// moves the megabyte through the channel's own JSON twice.
+const plans = [
+    { bytes: 100, calls: 400, block: 20, inFlight: 1000, pushes: 5000 },
+    { bytes: 10 * 1024, calls: 200, block: 20, inFlight: 1000, pushes: 1000 },
+    { bytes: 1024 * 1024, calls: 6, block: 1, inFlight: 16, pushes: 12 },
+];
+const pushTimeoutMs = 60000;
+const pushSeqOffset = '{"data":['.length;
+
+const figures = [];
+const errors = [];
+
+function invoke(object, method, ...args) {
+    return new Promise(resolve => object[method](...args, resolve));
+}
+
+function figure(name, unit, values, extra) {
+    figures.push(Object.assign({ name, unit, values }, extra || {}));
+}
+
+async function roundTrips(o, plan, request, reply, repetitions) {
+    const kinds = {
+        bridge: { call: () => invoke(o.WebEventDispatch, 'msgToQt', request), length: reply.length },
+        raw: { call: () => invoke(o.RawChannel, 'echo', request), length: request.length },
+    };
+    const perCall = { bridge: [], raw: [] };
+    const wrong = { bridge: 0, raw: 0 };
+    for (let rep = 0; rep < repetitions; ++rep) {
+        const spent = { bridge: 0, raw: 0 };
+        for (let b = 0; b * plan.block < plan.calls; ++b) {
+            // ABBA: neither kind always runs in the other's wake.
+            const order = b % 2 ? ['raw', 'bridge'] : ['bridge', 'raw'];
+            for (const kind of order) {
+                const k = kinds[kind];
+                const t0 = performance.now();
+                for (let i = 0; i < plan.block; ++i) {
+                    const answer = await k.call();
+                    if (answer.length !== k.length)
+                        ++wrong[kind];
+                }
+                spent[kind] += performance.now() - t0;
+            }
+        }
+        const calls = Math.ceil(plan.calls / plan.block) * plan.block;
+        for (const kind in spent)
+            perCall[kind].push(spent[kind] * 1000 / calls);
+    }
+    for (const kind in perCall) {
+        figure(`roundtrip/${kind}/${plan.bytes}`, 'us', perCall[kind]);
+        if (wrong[kind])
+            errors.push(`roundtrip/${kind}/${plan.bytes}: ${wrong[kind]} answers of the wrong length`);
+    }
+}
+
+async function inFlight(o, plan, request, reply, repetitions) {
+    const kinds = {
+        bridge: { call: () => invoke(o.WebEventDispatch, 'msgToQt', request), length: reply.length },
+        raw: { call: () => invoke(o.RawChannel, 'echo', request), length: request.length },
+    };
+    const perCall = { bridge: [], raw: [] };
+    const wrong = { bridge: 0, raw: 0 };
+    for (let rep = 0; rep < repetitions; ++rep) {
+        const order = rep % 2 ? ['raw', 'bridge'] : ['bridge', 'raw'];
+        for (const kind of order) {
+            const k = kinds[kind];
+            const t0 = performance.now();
+            const pending = [];
+            for (let i = 0; i < plan.inFlight; ++i)
+                pending.push(k.call());
+            const answers = await Promise.all(pending);
+            perCall[kind].push((performance.now() - t0) * 1000 / plan.inFlight);
+            wrong[kind] += answers.filter(a => a.length !== k.length).length;
+        }
+    }
+    for (const kind in perCall) {
+        figure(`inflight/${kind}/${plan.bytes}`, 'us', perCall[kind], { inFlight: plan.inFlight });
+        if (wrong[kind])
+            errors.push(`inflight/${kind}/${plan.bytes}: ${wrong[kind]} answers of the wrong length`);
+    }
+}
+
+// One receiver per kind stays connected; a burst arms it with what to expect.
+class PushCounter {
+    constructor(signal) {
+        this.burst = null;
+        this.strays = 0;
+        signal.connect(text => this.receive(text));
+    }
+
+    receive(text) {
+        const b = this.burst;
+        if (!b) {
+            ++this.strays;
+            return;
+        }
+        const seq = parseInt(text.substr(pushSeqOffset, 12), 10);
+        if (seq !== b.next)
+            ++b.outOfOrder;
+        b.next = seq + 1;
+        if (b.first === null)
+            b.first = text;
+        if (++b.received === b.count)
+            b.resolve(performance.now());
+    }
+
+    // Resolves with the time of the last push, or null when some never came.
+    expect(count) {
+        return new Promise(resolve => {
+            const timer = setTimeout(() => resolve(null), pushTimeoutMs);
+            this.burst = {
+                count, received: 0, next: 0, outOfOrder: 0, first: null,
+                resolve: t => { clearTimeout(timer); resolve(t); },
+            };
+        });
+    }
+}
+
+async function pushes(o, plan, counters, repetitions) {
+    const rates = { bridge: [], raw: [] };
+    const lost = { bridge: 0, raw: 0 };
+    const outOfOrder = { bridge: 0, raw: 0 };
+    const firstText = {};
+    for (let rep = 0; rep < repetitions; ++rep) {
+        const order = rep % 2 ? ['raw', 'bridge'] : ['bridge', 'raw'];
+        for (const kind of order) {
+            const counter = counters[kind];
+            const arrival = counter.expect(plan.pushes);
+            const t0 = performance.now();
+            o.BenchControl.startPushes(kind, plan.bytes, plan.pushes);
+            const last = await arrival;
+            const b = counter.burst;
+            counter.burst = null;
+            lost[kind] += plan.pushes - b.received;
+            outOfOrder[kind] += b.outOfOrder;
+            if (last !== null)
+                rates[kind].push(plan.pushes * 1000 / (last - t0));
+            if (b.first !== null)
+                firstText[kind] = b.first;
+        }
+    }
+    if (firstText.bridge !== firstText.raw)
+        errors.push(`push/${plan.bytes}: the raw push is not the bridge's text`);
+    for (const kind in rates) {
+        figure(`push/${kind}/${plan.bytes}`, 'push/s', rates[kind],
+               { lost: lost[kind], outOfOrder: outOfOrder[kind], higherIsBetter: true });
+        if (lost[kind] || outOfOrder[kind])
+            errors.push(`push/${kind}/${plan.bytes}: ${lost[kind]} lost, ${outOfOrder[kind]} out of order`);
+    }
+}
+
+async function run(o) {
+    const repetitions = await invoke(o.BenchControl, 'repetitionCount');
+    const counters = {
+        bridge: new PushCounter(o.WebEventDispatch.signalToWeb),
+        raw: new PushCounter(o.RawChannel.push),
+    };
+    for (const plan of plans) {
+        const request = await invoke(o.BenchControl, 'requestText', plan.bytes);
+        const reply = await invoke(o.BenchControl, 'replyText', plan.bytes);
+        if (await invoke(o.WebEventDispatch, 'msgToQt', request) !== reply)
+            errors.push(`${plan.bytes}: the echo module's reply is not the request's data`);
+        if (await invoke(o.RawChannel, 'echo', request) !== request)
+            errors.push(`${plan.bytes}: the raw echo is not the request`);
+        // Warm both paths up before anything is timed.
+        for (let i = 0; i < plan.block * 2; ++i) {
+            await invoke(o.WebEventDispatch, 'msgToQt', request);
+            await invoke(o.RawChannel, 'echo', request);
+        }
+        await roundTrips(o, plan, request, reply, repetitions);
+        await inFlight(o, plan, request, reply, repetitions);
+        await pushes(o, plan, counters, repetitions);
+        o.BenchControl.log(`${plan.bytes} B done`);
+    }
+    for (const kind in counters) {
+        if (counters[kind].strays)
+            errors.push(`push/${kind}: ${counters[kind].strays} pushes arrived after their burst timed out`);
+    }
+}
+
+window.addEventListener('load', () => {
+    new QWebChannel(qt.webChannelTransport, channel => {
+        const o = channel.objects;
+        run(o).then(() => {
+            document.getElementById('state').textContent = 'done';
+            o.BenchControl.finish(JSON.stringify({ figures, errors }), errors.length === 0);
+        }, failure => {
+            errors.push(`the page failed: ${failure && failure.stack || failure}`);
+            o.BenchControl.finish(JSON.stringify({ figures, errors }), false);
+        });
+    });
+});

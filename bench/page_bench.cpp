@@ -1,0 +1,240 @@
+// End to end in a real page: the page's script drives every measurement and
+// reports its figures back through the channel. Each bridge figure has a raw
+// QWebChannel twin carrying the same text, measured alternately in the same
+// run, so the ratio is the bridge's own cost on top of its transport:
+//   round trips  awaited msgToQt calls to an echo module / RawChannel.echo
+//   in flight    many calls outstanding at once, then all awaited
+//   pushes       EventModule::send bursts / RawChannel.push bursts, counted
+//                and order-checked in the page
+// Run under a display (xvfb-run). Options: --repetitions N, --out FILE.
+
+#include "benchsupport.h"
+#include "payload.h"
+
+#include "bridge/channeltext.h"
+
+#include <kavri/eventmodule.h>
+#include <kavri/webengineview.h>
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTimer>
+#include <QtWebChannel/QWebChannel>
+#include <QtWebEngineWidgets/QWebEnginePage>
+#include <QtWidgets/QApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+class EchoModule : public EventModule
+{
+public:
+    EchoModule() : EventModule("echo") {}
+
+    bool onMessage(const std::string &, json &parameter) override
+    {
+        parameter["response"] = parameter["data"];
+        return true;
+    }
+};
+
+// The payload of a push: [sequence number, text], so the page can read the
+// number from a fixed offset of either kind of push text without parsing it.
+json pushData(int bytes)
+{
+    const json frame = {{"data", {0, ""}}, {"event", "tick"}, {"module", "echo"}};
+    const std::size_t overhead = Kavri::dumpChannelJson(frame).size();
+    return json::array({0, KavriBench::payloadText(std::size_t(bytes) > overhead ? bytes - overhead : 0)});
+}
+
+} // namespace
+
+// What a page can do with a plain QWebChannel and no bridge at all.
+class RawChannel : public QObject
+{
+    Q_OBJECT
+public Q_SLOTS:
+    QString echo(const QString &text) { return text; }
+
+Q_SIGNALS:
+    void push(const QString &text);
+};
+
+class BenchControl : public QObject
+{
+    Q_OBJECT
+public:
+    BenchControl(EchoModule *module, RawChannel *raw, int repetitions)
+        : module(module), raw(raw), repetitions(repetitions)
+    {
+    }
+
+    QByteArray results;
+    bool failed = false;
+
+Q_SIGNALS:
+    void done();
+
+public Q_SLOTS:
+    int repetitionCount() { return repetitions; }
+
+    QString requestText(int bytes) { return Kavri::writeChannelText(KavriBench::echoRequest(std::size_t(bytes))); }
+
+    QString replyText(int bytes)
+    {
+        return Kavri::writeChannelText(json{{"data", KavriBench::echoRequest(std::size_t(bytes))["data"]}});
+    }
+
+    // Emits count pushes of about `bytes` each, numbered from 0, in one burst.
+    void startPushes(const QString &kind, int bytes, int count)
+    {
+        auto found = pushes.find(bytes);
+        if (found == pushes.end()) {
+            Pushes p;
+            p.data = pushData(bytes);
+            // Everything after the number, so the raw side builds the bridge's text.
+            const QString whole = Kavri::writeChannelText(
+                json{{"data", p.data}, {"event", "tick"}, {"module", "echo"}});
+            p.rawTail = whole.mid(whole.indexOf(QLatin1Char(',')));
+            found = pushes.emplace(bytes, std::move(p)).first;
+        }
+        Pushes &p = found->second;
+        if (kind == QLatin1String("bridge")) {
+            for (int i = 0; i < count; ++i) {
+                p.data[0] = i;
+                module->send("tick", p.data);
+            }
+        } else {
+            const QString head = QStringLiteral("{\"data\":[");
+            for (int i = 0; i < count; ++i)
+                Q_EMIT raw->push(head + QString::number(i) + p.rawTail);
+        }
+    }
+
+    void log(const QString &text) { std::fprintf(stderr, "page: %s\n", qPrintable(text)); }
+
+    void finish(const QString &figures, bool ok)
+    {
+        results = figures.toUtf8();
+        failed = !ok;
+        Q_EMIT done();
+    }
+
+private:
+    struct Pushes
+    {
+        json data;
+        QString rawTail;
+    };
+
+    EchoModule *module;
+    RawChannel *raw;
+    int repetitions;
+    std::map<int, Pushes> pushes;
+};
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void printSummary(const QJsonArray &figures)
+{
+    std::map<QString, double> medians;
+    for (const QJsonValue &f : figures) {
+        std::vector<double> values;
+        for (const QJsonValue &v : f.toObject().value(QStringLiteral("values")).toArray())
+            values.push_back(v.toDouble());
+        medians[f.toObject().value(QStringLiteral("name")).toString()] = median(values);
+    }
+    std::printf("%-24s %14s %14s %8s\n", "figure", "bridge", "raw", "ratio");
+    for (const QJsonValue &f : figures) {
+        const QJsonObject o = f.toObject();
+        const QString name = o.value(QStringLiteral("name")).toString();
+        if (!name.contains(QLatin1String("/bridge/")))
+            continue;
+        QString rawName = name;
+        rawName.replace(QLatin1String("/bridge/"), QLatin1String("/raw/"));
+        const double b = medians[name];
+        const double r = medians[rawName];
+        QString label = name;
+        label.remove(QLatin1String("bridge/"));
+        std::printf("%-24s %11.1f %-2s %11.1f %-2s %8.3f", qPrintable(label), b,
+                    qPrintable(o.value(QStringLiteral("unit")).toString().left(2)), r,
+                    qPrintable(o.value(QStringLiteral("unit")).toString().left(2)), r > 0 ? b / r : 0.0);
+        if (o.contains(QStringLiteral("lost")))
+            std::printf("  lost %d, out of order %d", o.value(QStringLiteral("lost")).toInt(),
+                        o.value(QStringLiteral("outOfOrder")).toInt());
+        std::printf("\n");
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    KavriBench::prepareWebEngine();
+    QApplication app(argc, argv);
+
+    QCommandLineParser options;
+    options.addHelpOption();
+    options.addOption({QStringLiteral("repetitions"), QStringLiteral("Repetitions of every figure."),
+                       QStringLiteral("n"), QStringLiteral("5")});
+    options.addOption({QStringLiteral("out"), QStringLiteral("Write the figures as JSON to file."),
+                       QStringLiteral("file")});
+    options.addOption({QStringLiteral("timeout"), QStringLiteral("Give up after this many seconds."),
+                       QStringLiteral("s"), QStringLiteral("1200")});
+    options.process(app);
+
+    EchoModule echo;
+    RawChannel raw;
+    BenchControl control(&echo, &raw, std::max(1, options.value(QStringLiteral("repetitions")).toInt()));
+
+    WebEngineView view(QUrl(QStringLiteral("qrc:/kavribench/page.html")));
+    // Still before the first script of the page runs: the load has only been started.
+    view.page()->webChannel()->registerObject(QStringLiteral("RawChannel"), &raw);
+    view.page()->webChannel()->registerObject(QStringLiteral("BenchControl"), &control);
+    view.addEventModule(&echo, false);
+    // A hidden page is throttled like a background tab.
+    view.resize(800, 600);
+    view.show();
+
+    bool timedOut = false;
+    QObject::connect(&control, &BenchControl::done, &app, &QCoreApplication::quit);
+    QTimer::singleShot(options.value(QStringLiteral("timeout")).toInt() * 1000, &app, [&] {
+        timedOut = true;
+        app.quit();
+    });
+    app.exec();
+
+    if (timedOut) {
+        std::fprintf(stderr, "the page did not finish in time\n");
+        return 1;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(control.results);
+    if (options.isSet(QStringLiteral("out"))) {
+        QFile out(options.value(QStringLiteral("out")));
+        if (!out.open(QIODevice::WriteOnly) || out.write(doc.toJson()) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(out.fileName()));
+            return 1;
+        }
+    }
+    printSummary(doc.object().value(QStringLiteral("figures")).toArray());
+    for (const QJsonValue &e : doc.object().value(QStringLiteral("errors")).toArray())
+        std::fprintf(stderr, "error: %s\n", qPrintable(e.toString()));
+    return control.failed ? 1 : 0;
+}
+
+#include "page_bench.moc"
