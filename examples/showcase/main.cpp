@@ -1,0 +1,43 @@
+// Kavri showcase: a frameless window whose page, bundled as a resource,
+// talks to the host's modules through kavri.js.
+//
+//   kavri-showcase                 open the showcase
+//   kavri-showcase --tour          let the page exercise every feature and exit
+//                                  0 only when every step answered as expected
+
+#include "showcase.h"
+
+#include <QtCore/QCommandLineParser>
+#include <QtWidgets/QApplication>
+
+int main(int argc, char **argv)
+{
+    // QtWebEngine needs a shared GL context, set before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kavri Showcase"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Kavri showcase application"));
+    parser.addHelpOption();
+    const QCommandLineOption tour(QStringLiteral("tour"),
+        QStringLiteral("Run the page's guided tour, print what crosses the bridge and exit."));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+        QStringLiteral("With --tour, save the finished window to <file>."), QStringLiteral("file"));
+    const QCommandLineOption timeout(QStringLiteral("timeout"),
+        QStringLiteral("With --tour, give up after <seconds> (default 120)."), QStringLiteral("seconds"),
+        QStringLiteral("120"));
+    parser.addOptions({tour, screenshot, timeout});
+    parser.process(app);
+
+    Showcase::Options options;
+    options.tour = parser.isSet(tour);
+    options.screenshot = parser.value(screenshot);
+    options.timeoutMs = std::max(1, parser.value(timeout).toInt()) * 1000;
+
+    Showcase showcase(options);
+    QObject::connect(&showcase, &Showcase::finished, &app, [](int code) { QCoreApplication::exit(code); });
+    showcase.openWindow();
+    return app.exec();
+}

@@ -1,0 +1,125 @@
+#ifndef SHOWCASE_MODULES_H
+#define SHOWCASE_MODULES_H
+
+#include <kavri/eventmodule.h>
+#include <kavri/shareeventmodule.h>
+#include <kavri/signaleventmodule.h>
+
+#include <QtCore/QTimer>
+
+class Showcase;
+class ShowcaseWindow;
+
+// A module that prints every request, its answer and its pushes.
+class TracedModule : public EventModule
+{
+public:
+    using EventModule::EventModule;
+
+    bool onMessage(const std::string &eventName, json &parameter) final;
+
+protected:
+    // Handles the request; false hands it on to the shares.
+    virtual bool handle(const std::string &eventName, json &parameter) = 0;
+    void push(const std::string &eventName, const json &data);
+    void pushToAll(const std::string &eventName, const json &data);
+};
+
+// Minimise, maximise and close for the page's own title bar; also opens
+// windows and answers hit-test probes.
+class WindowModule : public TracedModule
+{
+public:
+    WindowModule(Showcase *showcase, ShowcaseWindow *window);
+    void pushState();
+
+protected:
+    bool handle(const std::string &eventName, json &parameter) override;
+
+private:
+    Showcase *showcase;
+    ShowcaseWindow *window;
+};
+
+// Plain requests with their error cases.
+class DemoModule : public TracedModule
+{
+public:
+    DemoModule() : TracedModule("demo") {}
+
+protected:
+    bool handle(const std::string &eventName, json &parameter) override;
+};
+
+// Pushes the time to its page every second.
+class ClockModule : public TracedModule
+{
+public:
+    ClockModule();
+
+protected:
+    bool handle(const std::string &eventName, json &parameter) override;
+
+private:
+    json now() const;
+
+    QTimer timer;
+    int seq = 0;
+};
+
+// Fills the page's right-click menu and pushes the chosen action back.
+class MenuModule : public TracedModule
+{
+public:
+    explicit MenuModule(Showcase *showcase) : TracedModule("menu"), showcase(showcase) {}
+    void contextMenu(const json &data, QMenu *menu) override;
+
+protected:
+    bool handle(const std::string &eventName, json &parameter) override;
+
+private:
+    Showcase *showcase;
+};
+
+// Broadcasts to every window's page.
+class HubModule : public TracedModule
+{
+public:
+    HubModule(Showcase *showcase, int windowId) : TracedModule("hub"), showcase(showcase), windowId(windowId) {}
+
+protected:
+    bool handle(const std::string &eventName, json &parameter) override;
+
+private:
+    Showcase *showcase;
+    int windowId;
+};
+
+// The page's report of the tour.
+class TourModule : public TracedModule
+{
+public:
+    explicit TourModule(Showcase *showcase) : TracedModule("tour"), showcase(showcase) {}
+
+protected:
+    bool handle(const std::string &eventName, json &parameter) override;
+
+private:
+    Showcase *showcase;
+};
+
+// One counter for the whole application, reached through "demo" and "prefs".
+class CounterShare : public ShareEventModule
+{
+public:
+    bool onMessage(const std::string &eventName, json &parameter) override;
+
+private:
+    int value = 0;
+    std::string lastVia;
+};
+
+// Preferences answered by a lambda on a SignalEventModule.
+SignalEventModule *createPrefsModule(Showcase *showcase);
+
+#endif // SHOWCASE_MODULES_H
