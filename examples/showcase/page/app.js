@@ -418,6 +418,8 @@ async function runTour() {
     summary.textContent = failed ? `${failed} of ${tourSteps.length} failed` : `all ${tourSteps.length} steps passed`;
     summary.classList.add(failed ? 'error' : 'ok');
     $('#overview').scrollTop = 0;
+    $('#toast').classList.remove('show');
+    await sleep(250);
     await nextFrame();
     await call('tour', 'finish', { steps: tourSteps.length, failed: failed });
 }
