@@ -81,6 +81,18 @@ void baseline(benchmark::State &state)
     finish(state, before, std::size_t(state.range(0)));
 }
 
+// The reading half of the baseline alone: where the time of a request goes.
+void parse(benchmark::State &state)
+{
+    const Texts &t = texts(std::size_t(state.range(0)));
+    const std::uint64_t before = KavriBench::allocationCount();
+    for (auto _ : state) {
+        const QByteArray utf8 = t.request.toUtf8();
+        benchmark::DoNotOptimize(json::parse(utf8.constData(), utf8.constData() + utf8.size()));
+    }
+    finish(state, before, std::size_t(state.range(0)));
+}
+
 WebEventDispatch *dispatcher;
 EchoModule *echo;
 
@@ -149,6 +161,7 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     sizes(benchmark::RegisterBenchmark("baseline", baseline));
+    sizes(benchmark::RegisterBenchmark("parse", parse));
     sizes(benchmark::RegisterBenchmark("msgToQt", msgToQt));
     sizes(benchmark::RegisterBenchmark("send", send));
     benchmark::RunSpecifiedBenchmarks();
