@@ -122,7 +122,9 @@ void TestContextMenu::dataForms()
     QFETCH(QString, passed);
 
     const QString request = QStringLiteral(R"({"module":"demo","event":"context-menu")") + data + QLatin1Char('}');
+    PopupWatcher stray([](QMenu *menu) { menu->close(); });
     QCOMPARE(dispatcher->msgToQt(request), empty);
+    QVERIFY(!stray.opened);
     QCOMPARE(module->menuData.size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(module->menuData[0].dump()), passed);
     QVERIFY(module->events.empty());
@@ -136,8 +138,10 @@ void TestContextMenu::emptyMenuIsReleasedWithoutShowing()
         lastMenu = menu;
     };
     LoopTurnDetector loop;
+    PopupWatcher stray([](QMenu *menu) { menu->close(); });
 
     QCOMPARE(dispatcher->msgToQt(QStringLiteral(R"({"module":"demo","event":"context-menu"})")), empty);
+    QVERIFY(!stray.opened);
     QVERIFY(!loop.turned);
     QCOMPARE(module->menuData.size(), std::size_t(1));
     QVERIFY(!lastMenu);

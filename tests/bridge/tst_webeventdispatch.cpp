@@ -609,17 +609,19 @@ void TestWebEventDispatch::broadcastFollowsRegistryOrder()
 
 void TestWebEventDispatch::broadcastSurvivesReceiverDestroyingDispatcher()
 {
-    WebEventDispatch first(nullptr);
+    auto *first = new WebEventDispatch(nullptr);
     auto *second = new WebEventDispatch(nullptr);
     WebEventDispatch third(nullptr);
     QSignalSpy toThird(&third, &WebEventDispatch::signalToWeb);
-    connect(&first, &WebEventDispatch::signalToWeb, [&second] {
+    // A page closing its own view and the next one while the push goes out.
+    connect(first, &WebEventDispatch::signalToWeb, [&first, &second] {
         delete second;
-        second = nullptr;
+        delete first;
+        first = second = nullptr;
     });
 
     ScriptedModule("demo").broadcast("tick");
-    QVERIFY(!second);
+    QVERIFY(!first && !second);
     QCOMPARE(toThird.count(), 1);
 }
 
