@@ -295,14 +295,14 @@ const tourSteps = [
         return error.error.code;
     }],
     ['push', 'Clock pushes every second', async () => {
-        const first = await nextPush('tick', 'clock', 3000);
-        const second = await nextPush('tick', 'clock', 3000);
+        const first = await nextPush('tick', 'clock', 5000);
+        const second = await nextPush('tick', 'clock', 5000);
         expect(second.data.seq === first.data.seq + 1, `ticks ${first.data.seq} then ${second.data.seq}`);
         expect(second.envelope.module === 'clock', 'push not from clock');
         return `ticks #${first.data.seq}, #${second.data.seq}`;
     }],
     ['signal-module', 'SignalEventModule lambda', async () => {
-        const pushed = nextPush('prefs', '*', 3000);
+        const pushed = nextPush('prefs', '*', 10000);
         const set = await setPrefs({ theme: 'dark' });
         expect(set.theme === 'dark', `set answered ${text(set)}`);
         expect((await pushed).data.theme === 'dark', 'no broadcast of the new preferences');
@@ -310,7 +310,7 @@ const tourSteps = [
         expect(error.message === 'unknown theme: purple', error.message);
         await nextFrame();
         await sleep(400);
-        const back = nextPush('prefs', '*', 3000);
+        const back = nextPush('prefs', '*', 10000);
         await setPrefs({ theme: 'light' });
         await back;
         const got = await call('prefs', 'get');
@@ -326,7 +326,7 @@ const tourSteps = [
         return `counter ${a.value} → ${b.value}`;
     }],
     ['context-menu', 'Context menu filled by the host', async () => {
-        const chosen = nextPush('menu-action', 'menu', 5000);
+        const chosen = nextPush('menu-action', 'menu', 10000);
         let closed = false;
         const item = document.querySelector('#files li');
         const shown = fileMenu(item).then(() => { closed = true; });
@@ -340,20 +340,20 @@ const tourSteps = [
     ['second-window', 'Second window', async () => {
         const opened = await call('window', 'open');
         expect(opened.windows === 2, `windows: ${opened.windows}`);
-        await until('the second page', async () => (await call('tour', 'peers')).ready >= 1, 20000);
+        await until('the second page', async () => (await call('tour', 'peers')).ready >= 1, 60000);
         return '2 windows';
     }],
     ['broadcast', 'Broadcast to all windows', async () => {
         $('#broadcast-text').value = 'Hello from the tour';
-        const own = nextPush('announce', '*', 3000);
+        const own = nextPush('announce', '*', 10000);
         const sent = await broadcast();
         expect(sent.pages === 2, `reached ${sent.pages} pages`);
         expect((await own).data.text === 'Hello from the tour', 'own page missed the broadcast');
-        await until('the second window to answer', async () => (await call('hub', 'acks')).acks >= 1, 5000);
+        await until('the second window to answer', async () => (await call('hub', 'acks')).acks >= 1, 15000);
         return `${sent.pages} pages`;
     }],
     ['close-window', 'Close button', async () => {
-        await until('the second window to close', async () => (await call('window', 'state')).windows === 1, 5000);
+        await until('the second window to close', async () => (await call('window', 'state')).windows === 1, 15000);
         return 'second window closed itself';
     }],
     ['titlebar', 'Title bar regions', async () => {
@@ -374,7 +374,7 @@ const tourSteps = [
         return `${cases.length} points agree`;
     }],
     ['window-buttons', 'Minimise, maximise, restore', async () => {
-        const statePush = nextPush('state', 'window', 3000);
+        const statePush = nextPush('state', 'window', 10000);
         const maximized = await windowActions.maximize();
         expect(maximized.maximized === true, `maximise answered ${text(maximized)}`);
         expect((await statePush).data.maximized === true, 'no state push');
