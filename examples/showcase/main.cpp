@@ -10,6 +10,8 @@
 #include <QtCore/QCommandLineParser>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
+
 int main(int argc, char **argv)
 {
     // QtWebEngine needs a shared GL context, set before the application exists.

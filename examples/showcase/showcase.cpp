@@ -11,7 +11,9 @@
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
