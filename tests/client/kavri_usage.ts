@@ -1,0 +1,35 @@
+// Compiled against js/kavri.d.ts by the kavri_dts test: the declarations must
+// describe how pages use the client.
+async function usage(): Promise<void> {
+    await kavri.ready;
+    const reply = await kavri.request<{ greeting: string }>('demo', 'greet', { name: 'Ada' });
+    const greeting: string = reply.greeting;
+    const nothing: undefined = await kavri.request<undefined>('demo', 'nothing');
+
+    const off: () => void = kavri.on<{ time: string }>('tick', (data, envelope) => {
+        const module: string = envelope.module;
+        const event: string = envelope.event;
+        console.log(data === undefined ? '' : data.time, module, event);
+    }, { module: 'clock' });
+    off();
+
+    try {
+        await kavri.request('demo', 'fail');
+    } catch (e) {
+        if (e instanceof kavri.KavriError) {
+            const raw: unknown = e.error;
+            const text: string = e.message;
+            console.log(raw, text, e.module, e.event);
+        }
+    }
+
+    const closed: void = await kavri.contextMenu('menu', { file: 'a.txt' });
+    const answered: boolean = await kavri.systemEvent('custom');
+    kavri.titleBar.enabled = false;
+    const regions: kavri.TitleBarRegion[] = kavri.titleBar.regions();
+    const first: boolean | undefined = regions.length ? regions[0].status : undefined;
+    const reported: boolean = await window.kavri.titleBar.update();
+    console.log(greeting, nothing, closed, answered, first, reported);
+}
+
+usage();
