@@ -2,6 +2,9 @@
 
 #include "frameless/framelessrules.h"
 #include "frameless/win32layer.h"
+#if !defined(Q_OS_WIN)
+#include "frameless/systemmovefilter.h"
+#endif
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QScreen>
@@ -33,8 +36,15 @@ QFramelessHelper::QFramelessHelper(QWidget *hostWidget, QWidget *titleBarOwner, 
 
     const Kavri::Win32::WindowHandle window = nativeHandle(hostWidget);
 
-    if (QWindow *handle = hostWindow(hostWidget))
+    if (QWindow *handle = hostWindow(hostWidget)) {
         connect(handle, SIGNAL(screenChanged(QScreen*)), this, SLOT(screenChanged(QScreen*)));
+#if !defined(Q_OS_WIN)
+        // No window manager here asks hit tests: the same rules and title-bar
+        // question drive its move and resize requests from the mouse events.
+        new Kavri::SystemMoveFilter(hostWidget, handle,
+                                    [this](QPoint pos) { return checkTitleBar(pos); }, this);
+#endif
+    }
     // Checked first so that an owner without the slot costs no warning from connect.
     if (titleBarOwner && titleBarOwner->metaObject()->indexOfSlot("checkTitleBar(QPoint)") >= 0)
         connect(this, SIGNAL(checkTitleBar(QPoint)), titleBarOwner, SLOT(checkTitleBar(QPoint)));

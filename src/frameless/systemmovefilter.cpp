@@ -1,0 +1,194 @@
+#include "frameless/systemmovefilter.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QWindow>
+#include <QtWidgets/QWidget>
+
+#include <utility>
+
+namespace Kavri {
+
+namespace {
+
+Qt::CursorShape resizeCursorShape(FrameEdges edges)
+{
+    const bool horizontal = edges & (LeftFrameEdge | RightFrameEdge);
+    const bool vertical = edges & (TopFrameEdge | BottomFrameEdge);
+    if (horizontal && vertical) {
+        const bool mainDiagonal = (edges & (LeftFrameEdge | TopFrameEdge)) == (LeftFrameEdge | TopFrameEdge)
+            || (edges & (RightFrameEdge | BottomFrameEdge)) == (RightFrameEdge | BottomFrameEdge);
+        return mainDiagonal ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+    }
+    return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+}
+
+} // namespace
+
+SystemMoveFilter::SystemMoveFilter(QWidget *host, QWindow *window, TitleBarQuestion isTitleBar,
+                                   QObject *parent)
+    : QObject(parent)
+    , host(host)
+    , window(window)
+    , isTitleBar(std::move(isTitleBar))
+{
+    window->installEventFilter(this);
+}
+
+SystemMoveFilter::~SystemMoveFilter()
+{
+    restoreCursor();
+}
+
+bool SystemMoveFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != window || replaying)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        return mousePress(static_cast<QMouseEvent *>(event));
+    case QEvent::MouseButtonDblClick:
+        return mouseDoubleClick(static_cast<QMouseEvent *>(event));
+    case QEvent::MouseMove:
+        return mouseMove(static_cast<QMouseEvent *>(event));
+    case QEvent::MouseButtonRelease:
+        return mouseRelease(static_cast<QMouseEvent *>(event));
+    case QEvent::Leave:
+        restoreCursor();
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool SystemMoveFilter::mousePress(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return false;
+    // The window manager kept the release of an earlier operation.
+    press = Press::None;
+
+    const QPoint global = event->globalPos();
+    if (const FrameEdges edges = resizeEdgesAt(global)) {
+        if (!window->startSystemResize(Qt::Edges(edges)))
+            return false;
+        press = Press::WindowManager;
+        return true;
+    }
+    if (!isTitleBar(global))
+        return false;
+    // Moving from here would swallow the release of a plain click, which
+    // double-clicks need; the move starts with the first motion instead.
+    press = Press::TitleBar;
+    pressLocal = event->localPos();
+    pressWindow = event->windowPos();
+    pressScreen = event->screenPos();
+    pressModifiers = event->modifiers();
+    pressSource = event->source();
+    pressTime = event->timestamp();
+    return true;
+}
+
+bool SystemMoveFilter::mouseDoubleClick(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || press != Press::TitleBar)
+        return false;
+    press = Press::Consumed;
+    if (host->isMaximized())
+        host->showNormal();
+    else
+        host->showMaximized();
+    return true;
+}
+
+bool SystemMoveFilter::mouseMove(QMouseEvent *event)
+{
+    const bool leftHeld = event->buttons() & Qt::LeftButton;
+    switch (press) {
+    case Press::TitleBar:
+        if (!leftHeld)
+            break;
+        if (window->startSystemMove()) {
+            press = Press::WindowManager;
+            return true;
+        }
+        press = Press::None;
+        replayPress();
+        return false;
+    case Press::WindowManager:
+    case Press::Consumed:
+        if (leftHeld)
+            return true;
+        break;
+    case Press::None:
+        break;
+    }
+    press = Press::None;
+    return event->buttons() == Qt::NoButton && hover(event);
+}
+
+bool SystemMoveFilter::mouseRelease(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || press == Press::None)
+        return false;
+    press = Press::None;
+    return true;
+}
+
+// The bands lie outside the client area on Windows: the page gets no moves
+// there, and its cursor updates cannot fight the resize cursor.
+bool SystemMoveFilter::hover(const QMouseEvent *event)
+{
+    if (const FrameEdges edges = resizeEdgesAt(event->globalPos())) {
+        showResizeCursor(edges);
+        return true;
+    }
+    restoreCursor();
+    return false;
+}
+
+FrameEdges SystemMoveFilter::resizeEdgesAt(QPoint global) const
+{
+    const Qt::WindowStates state = host->windowState() & ~Qt::WindowActive;
+    if (state != Qt::WindowNoState || host->minimumSize() == host->maximumSize())
+        return 0;
+    const QPoint local = host->mapFromGlobal(global);
+    return frameEdgesAt(local.x(), local.y(), host->width(), host->height());
+}
+
+void SystemMoveFilter::showResizeCursor(FrameEdges edges)
+{
+    const Qt::CursorShape shape = resizeCursorShape(edges);
+    const QCursor current = window->cursor();
+    // A widget that set its cursor since the last band move (the page answers
+    // moves late) decides what the window shows after the band.
+    if (!resizeCursorShown || current.shape() != shownShape)
+        cursorBeforeResize = current;
+    resizeCursorShown = true;
+    shownShape = shape;
+    if (current.shape() != shape)
+        window->setCursor(shape);
+}
+
+void SystemMoveFilter::restoreCursor()
+{
+    if (!resizeCursorShown)
+        return;
+    resizeCursorShown = false;
+    if (window)
+        window->setCursor(cursorBeforeResize);
+}
+
+// The window manager refused the move: the page gets the press it was
+// denied, before the motion that follows it.
+void SystemMoveFilter::replayPress()
+{
+    QMouseEvent replay(QEvent::MouseButtonPress, pressLocal, pressWindow, pressScreen, Qt::LeftButton,
+                       Qt::LeftButton, pressModifiers, pressSource);
+    replay.setTimestamp(pressTime);
+    replaying = true;
+    QCoreApplication::sendEvent(window, &replay);
+    replaying = false;
+}
+
+} // namespace Kavri

@@ -1,0 +1,83 @@
+#ifndef KAVRI_FRAMELESS_SYSTEMMOVEFILTER_H
+#define KAVRI_FRAMELESS_SYSTEMMOVEFILTER_H
+
+#include "frameless/framelessrules.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPoint>
+#include <QtCore/QPointF>
+#include <QtCore/QPointer>
+#include <QtGui/QCursor>
+
+#include <functional>
+
+class QMouseEvent;
+class QWidget;
+class QWindow;
+
+namespace Kavri {
+
+// Moving and resizing a frameless window where no window manager asks hit
+// tests (X11, Wayland): watches the mouse events of the host's QWindow, which
+// sees them before any child widget does, the page's render widget included,
+// and hands drags to the window manager with startSystemMove/startSystemResize.
+//
+// A press that starts a move or resize never reaches the widgets, and neither
+// does anything of that button until it is released: the window manager keeps
+// the release, so a page that had seen the press would believe the button is
+// still held.
+class SystemMoveFilter : public QObject
+{
+    Q_OBJECT
+public:
+    // Asked with a global point when the left button goes down away from the
+    // resize bands; true makes the point part of the title bar.
+    using TitleBarQuestion = std::function<bool(QPoint)>;
+
+    SystemMoveFilter(QWidget *host, QWindow *window, TitleBarQuestion isTitleBar,
+                     QObject *parent = nullptr);
+    ~SystemMoveFilter() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class Press {
+        None,
+        TitleBar,        // held back until the pointer moves or the button is released
+        WindowManager,   // the window manager moves or resizes the window
+        Consumed,        // a double-click that toggled the window's state
+    };
+
+    bool mousePress(QMouseEvent *event);
+    bool mouseDoubleClick(QMouseEvent *event);
+    bool mouseMove(QMouseEvent *event);
+    bool mouseRelease(QMouseEvent *event);
+    bool hover(const QMouseEvent *event);
+
+    FrameEdges resizeEdgesAt(QPoint global) const;
+    void showResizeCursor(FrameEdges edges);
+    void restoreCursor();
+    void replayPress();
+
+    QWidget *host;
+    QPointer<QWindow> window;
+    TitleBarQuestion isTitleBar;
+
+    Press press = Press::None;
+    QPointF pressLocal;
+    QPointF pressWindow;
+    QPointF pressScreen;
+    Qt::KeyboardModifiers pressModifiers;
+    Qt::MouseEventSource pressSource = Qt::MouseEventNotSynthesized;
+    ulong pressTime = 0;
+    bool replaying = false;
+
+    bool resizeCursorShown = false;
+    Qt::CursorShape shownShape = Qt::ArrowCursor;
+    QCursor cursorBeforeResize;
+};
+
+} // namespace Kavri
+
+#endif // KAVRI_FRAMELESS_SYSTEMMOVEFILTER_H

@@ -1,0 +1,323 @@
+// The helper's own moving and resizing on a display without a window manager,
+// where every system move and resize is refused: run it on a display of its
+// own (see CMakeLists.txt). tst_systemmove_wm covers the accepted side.
+
+#include <kavri/qframelesshelper.h>
+
+#include "kavritest.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtGui/QWindow>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+namespace {
+
+// What the page's render widget would see.
+class PageStub : public QWidget
+{
+public:
+    struct Seen {
+        QEvent::Type type;
+        Qt::MouseButton button;
+        Qt::MouseButtons buttons;
+        QPoint pos;
+    };
+
+    explicit PageStub(QWidget *parent)
+        : QWidget(parent)
+    {
+        setMouseTracking(true);
+        setCursor(Qt::IBeamCursor);
+    }
+
+    QList<Seen> seen;
+
+    QList<QEvent::Type> types() const
+    {
+        QList<QEvent::Type> out;
+        for (const Seen &s : seen)
+            out.append(s.type);
+        return out;
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            seen.append({event->type(), mouse->button(), mouse->buttons(), mouse->pos()});
+            break;
+        }
+        default:
+            break;
+        }
+        return QWidget::event(event);
+    }
+};
+
+// A bar along the top with a button in it, as a page reports them; unlike the
+// view it keeps its regions after a false answer.
+class TitleBar : public QWidget
+{
+    Q_OBJECT
+public:
+    QWidget *view = nullptr;
+    QRect bar{0, 0, 800, 40};
+    QRect button{700, 5, 60, 30};
+    QList<QPoint> asked;
+
+public Q_SLOTS:
+    bool checkTitleBar(QPoint pos)
+    {
+        asked.append(pos);
+        const QPoint local = view->mapFromGlobal(pos);
+        return bar.contains(local) && !button.contains(local);
+    }
+};
+
+const QPoint Inside(400, 300);
+
+} // namespace
+
+class TestSystemMoveFilter : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void hoverShowsResizeCursor_data();
+    void hoverShowsResizeCursor();
+    void bandsOnlyWhenResizable_data();
+    void bandsOnlyWhenResizable();
+    void pressesOffTheTitleBarReachThePage_data();
+    void pressesOffTheTitleBarReachThePage();
+    void titleBarClickNeverReachesThePage();
+    void refusedMoveHandsThePressToThePage();
+    void refusedResizeHandsThePressToThePage();
+    void doubleClickInTitleBarTogglesMaximised();
+    void doubleClickOffTheTitleBarReachesThePage();
+    void destroyingTheHelperRestoresTheWindow();
+
+private:
+    QWindow *window() const { return host->windowHandle(); }
+    QPoint global(QPoint local) const { return host->mapToGlobal(local); }
+    void enterAt(QPoint local);
+
+    std::unique_ptr<QWidget> host;
+    std::unique_ptr<QFramelessHelper> helper;
+    TitleBar titleBar;
+    PageStub *page = nullptr;
+};
+
+void TestSystemMoveFilter::init()
+{
+    host = std::make_unique<QWidget>();
+    page = new PageStub(host.get());
+    titleBar.view = host.get();
+    titleBar.asked.clear();
+    helper = std::make_unique<QFramelessHelper>(host.get(), &titleBar);
+    host->setGeometry(100, 80, 800, 600);
+    page->setGeometry(0, 0, 800, 600);
+    host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+    QCOMPARE(host->size(), QSize(800, 600));
+}
+
+void TestSystemMoveFilter::cleanup()
+{
+    helper.reset();
+    host.reset();
+}
+
+// The pointer arrives over the page first, as it does from outside the window.
+void TestSystemMoveFilter::enterAt(QPoint local)
+{
+    QTest::mouseMove(window(), Inside);
+    QTRY_COMPARE(window()->cursor().shape(), Qt::IBeamCursor);
+    QTest::mouseMove(window(), local);
+    page->seen.clear();
+}
+
+void TestSystemMoveFilter::hoverShowsResizeCursor_data()
+{
+    QTest::addColumn<QPoint>("local");
+    QTest::addColumn<int>("shape");
+
+    QTest::newRow("left") << QPoint(0, 300) << int(Qt::SizeHorCursor);
+    QTest::newRow("right") << QPoint(799, 300) << int(Qt::SizeHorCursor);
+    QTest::newRow("top") << QPoint(400, 3) << int(Qt::SizeVerCursor);
+    QTest::newRow("bottom") << QPoint(400, 597) << int(Qt::SizeVerCursor);
+    QTest::newRow("top-left") << QPoint(3, 3) << int(Qt::SizeFDiagCursor);
+    QTest::newRow("bottom-right") << QPoint(797, 597) << int(Qt::SizeFDiagCursor);
+    QTest::newRow("top-right") << QPoint(797, 0) << int(Qt::SizeBDiagCursor);
+    QTest::newRow("bottom-left") << QPoint(0, 597) << int(Qt::SizeBDiagCursor);
+}
+
+void TestSystemMoveFilter::hoverShowsResizeCursor()
+{
+    QFETCH(QPoint, local);
+    QFETCH(int, shape);
+
+    enterAt(local);
+    QCOMPARE(int(window()->cursor().shape()), shape);
+    QVERIFY2(page->seen.isEmpty(), "band moves are the frame's, not the page's");
+
+    // Just inside the bands the page has the pointer and its own cursor again.
+    const QPoint inner(qBound(4, local.x(), 796), qBound(4, local.y(), 596));
+    QTest::mouseMove(window(), inner);
+    QCOMPARE(window()->cursor().shape(), Qt::IBeamCursor);
+    QCOMPARE(page->types(), QList<QEvent::Type>{QEvent::MouseMove});
+    QCOMPARE(page->seen.first().pos, inner);
+}
+
+void TestSystemMoveFilter::bandsOnlyWhenResizable_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("maximised") << QStringLiteral("maximised");
+    QTest::newRow("full screen") << QStringLiteral("fullscreen");
+    QTest::newRow("fixed size") << QStringLiteral("fixed");
+}
+
+// The top band is then title bar like the rest of the bar, the others page.
+void TestSystemMoveFilter::bandsOnlyWhenResizable()
+{
+    QFETCH(QString, how);
+    if (how == QLatin1String("maximised"))
+        host->setWindowState(Qt::WindowMaximized);
+    else if (how == QLatin1String("fullscreen"))
+        host->setWindowState(Qt::WindowFullScreen);
+    else
+        host->setFixedSize(host->size());
+    // Without a window manager the size stays, so the same points apply.
+    QTRY_COMPARE(host->size(), QSize(800, 600));
+
+    enterAt(QPoint(0, 310));
+    QTest::mouseMove(window(), QPoint(0, 300));
+    QCOMPARE(window()->cursor().shape(), Qt::IBeamCursor);
+    QTest::mousePress(window(), Qt::LeftButton, {}, QPoint(0, 300));
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, QPoint(0, 300));
+    QCOMPARE(page->types(), (QList<QEvent::Type>{QEvent::MouseMove, QEvent::MouseButtonPress,
+                                                 QEvent::MouseButtonRelease}));
+
+    page->seen.clear();
+    titleBar.asked.clear();
+    QTest::mousePress(window(), Qt::LeftButton, {}, QPoint(400, 1));
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, QPoint(400, 1));
+    QCOMPARE(titleBar.asked, QList<QPoint>{global(QPoint(400, 1))});
+    QCOMPARE(page->types(), QList<QEvent::Type>{QEvent::MouseMove});
+}
+
+void TestSystemMoveFilter::pressesOffTheTitleBarReachThePage_data()
+{
+    QTest::addColumn<QPoint>("local");
+    QTest::newRow("button in the bar") << QPoint(720, 20);
+    QTest::newRow("content") << Inside;
+}
+
+void TestSystemMoveFilter::pressesOffTheTitleBarReachThePage()
+{
+    QFETCH(QPoint, local);
+    enterAt(local);
+
+    QTest::mousePress(window(), Qt::LeftButton, {}, local);
+    QTest::mouseMove(window(), local + QPoint(30, 0));
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, local + QPoint(30, 0));
+
+    QCOMPARE(titleBar.asked, QList<QPoint>{global(local)});
+    QCOMPARE(page->types(), (QList<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseMove,
+                                                 QEvent::MouseButtonRelease}));
+    QCOMPARE(page->seen[0].pos, local);
+    QCOMPARE(page->seen[1].buttons, Qt::MouseButtons(Qt::LeftButton));
+    QCOMPARE(page->seen[2].pos, local + QPoint(30, 0));
+    QCOMPARE(host->pos(), QPoint(100, 80));
+}
+
+void TestSystemMoveFilter::titleBarClickNeverReachesThePage()
+{
+    enterAt(QPoint(200, 20));
+    QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(200, 20));
+    QCOMPARE(titleBar.asked, QList<QPoint>{global(QPoint(200, 20))});
+    QVERIFY(page->seen.isEmpty());
+
+    // Nothing of it lingers: the next press elsewhere is the page's as usual.
+    QTest::mouseMove(window(), Inside);
+    page->seen.clear();
+    QTest::mouseClick(window(), Qt::LeftButton, {}, Inside);
+    QCOMPARE(page->types(), (QList<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonRelease}));
+}
+
+void TestSystemMoveFilter::refusedMoveHandsThePressToThePage()
+{
+    enterAt(QPoint(200, 20));
+    QTest::mousePress(window(), Qt::LeftButton, Qt::ShiftModifier, QPoint(200, 20));
+    QVERIFY(page->seen.isEmpty());
+
+    QTest::mouseMove(window(), QPoint(210, 25));
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, QPoint(210, 25));
+    QCOMPARE(page->types(), (QList<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseMove,
+                                                 QEvent::MouseButtonRelease}));
+    QCOMPARE(page->seen[0].pos, QPoint(200, 20));
+    QCOMPARE(page->seen[0].button, Qt::LeftButton);
+    QCOMPARE(page->seen[1].pos, QPoint(210, 25));
+    QCOMPARE(page->seen[1].buttons, Qt::MouseButtons(Qt::LeftButton));
+    QCOMPARE(host->pos(), QPoint(100, 80));
+}
+
+void TestSystemMoveFilter::refusedResizeHandsThePressToThePage()
+{
+    enterAt(QPoint(798, 300));
+    QTest::mousePress(window(), Qt::LeftButton, {}, QPoint(798, 300));
+    QTest::mouseMove(window(), QPoint(799, 300));
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, QPoint(799, 300));
+
+    QVERIFY2(titleBar.asked.isEmpty(), "a band press is no title-bar question");
+    QCOMPARE(page->types(), (QList<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseMove,
+                                                 QEvent::MouseButtonRelease}));
+    QCOMPARE(page->seen[0].pos, QPoint(798, 300));
+    QCOMPARE(host->size(), QSize(800, 600));
+}
+
+void TestSystemMoveFilter::doubleClickInTitleBarTogglesMaximised()
+{
+    enterAt(QPoint(200, 20));
+    QTest::mouseDClick(window(), Qt::LeftButton, {}, QPoint(200, 20));
+    QVERIFY(host->isMaximized());
+    QTest::mouseDClick(window(), Qt::LeftButton, {}, QPoint(200, 20));
+    QVERIFY(!host->isMaximized());
+    QVERIFY(page->seen.isEmpty());
+
+    // The release that ends the double-click leaves nothing pending.
+    QTest::mouseMove(window(), QPoint(220, 20));
+    QCOMPARE(page->types(), QList<QEvent::Type>{QEvent::MouseMove});
+}
+
+void TestSystemMoveFilter::doubleClickOffTheTitleBarReachesThePage()
+{
+    enterAt(QPoint(720, 20));
+    QTest::mouseDClick(window(), Qt::LeftButton, {}, QPoint(720, 20));
+    QVERIFY(!host->isMaximized());
+    QVERIFY(page->types().contains(QEvent::MouseButtonDblClick));
+}
+
+void TestSystemMoveFilter::destroyingTheHelperRestoresTheWindow()
+{
+    enterAt(QPoint(0, 300));
+    QCOMPARE(window()->cursor().shape(), Qt::SizeHorCursor);
+    helper.reset();
+    QCOMPARE(window()->cursor().shape(), Qt::IBeamCursor);
+
+    QTest::mouseMove(window(), QPoint(200, 20));
+    page->seen.clear();
+    QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(200, 20));
+    QCOMPARE(page->types(), (QList<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonRelease}));
+}
+
+KAVRI_TEST_MAIN(TestSystemMoveFilter)
+#include "tst_systemmovefilter.moc"

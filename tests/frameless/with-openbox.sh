@@ -1,0 +1,28 @@
+#!/bin/sh
+# Runs a command under the openbox window manager on the current display,
+# normally a virtual one that xvfb-run made for this test alone.
+set -u
+
+marker="$(mktemp)"
+rm -f "$marker"
+openbox --sm-disable --startup "touch $marker" >/dev/null 2>&1 &
+wm=$!
+
+tries=0
+while [ ! -e "$marker" ]; do
+    if ! kill -0 "$wm" 2>/dev/null || [ "$tries" -ge 150 ]; then
+        echo "openbox did not start" >&2
+        kill "$wm" 2>/dev/null
+        exit 1
+    fi
+    tries=$((tries + 1))
+    sleep 0.1
+done
+rm -f "$marker"
+
+"$@"
+status=$?
+
+kill "$wm" 2>/dev/null
+wait "$wm" 2>/dev/null
+exit "$status"
