@@ -35,6 +35,9 @@ set(build_type_args)
 if(KAVRI_CONFIG)
     set(build_type_args -DCMAKE_BUILD_TYPE=${KAVRI_CONFIG})
 endif()
+if(CONSUMER_FLAGS)
+    list(APPEND compiler_args "-DCMAKE_CXX_FLAGS=${CONSUMER_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CONSUMER_FLAGS}")
+endif()
 run("configure consumer" ${CMAKE_COMMAND}
     -S ${CONSUMER_SOURCE_DIR} -B ${consumer_build} -G ${CONSUMER_GENERATOR}
     -DCMAKE_PREFIX_PATH=${stage}
