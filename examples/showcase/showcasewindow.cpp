@@ -7,8 +7,6 @@
 #include <kavri/webengineview.h>
 
 #include <QtCore/QUrlQuery>
-#include <QtGui/QMouseEvent>
-#include <QtGui/QWindow>
 #include <QtWidgets/QVBoxLayout>
 
 ShowcaseWindow::ShowcaseWindow(Showcase *showcase, int windowId)
@@ -51,10 +49,6 @@ ShowcaseWindow::ShowcaseWindow(Showcase *showcase, int windowId)
     webView->addEventModule(new HubModule(showcase, windowId), true);
     if (showcase->touring())
         webView->addEventModule(new TourModule(showcase), true);
-
-    webView->installEventFilter(this);
-    for (QWidget *child : webView->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        child->installEventFilter(this);
 }
 
 json ShowcaseWindow::state() const
@@ -77,53 +71,4 @@ void ShowcaseWindow::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && windowModule)
         windowModule->pushState();
-}
-
-// Window systems that ask no hit tests (X11, Wayland) never make the title
-// bar a caption or the edges resize borders, so a press there starts the
-// move or resize here, decided by the same regions. On Windows such presses
-// do not reach the page at all.
-bool ShowcaseWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == webView) {
-        // The view renders into a child widget, made anew with a new renderer.
-        if (event->type() == QEvent::ChildAdded) {
-            QObject *child = static_cast<QChildEvent *>(event)->child();
-            if (child->isWidgetType())
-                child->installEventFilter(this);
-        }
-        return false;
-    }
-    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
-        return false;
-    auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton)
-        return false;
-    QWindow *handle = windowHandle();
-    if (event->type() == QEvent::MouseButtonPress && handle && !isMaximized()) {
-        const QPoint local = mapFromGlobal(mouse->globalPos());
-        constexpr int border = 4;
-        Qt::Edges edges;
-        if (local.x() < border)
-            edges |= Qt::LeftEdge;
-        if (local.x() >= width() - border)
-            edges |= Qt::RightEdge;
-        if (local.y() < border)
-            edges |= Qt::TopEdge;
-        if (local.y() >= height() - border)
-            edges |= Qt::BottomEdge;
-        if (edges && handle->startSystemResize(edges))
-            return true;
-    }
-    if (!webView->checkTitleBar(mouse->globalPos()))
-        return false;
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        if (isMaximized())
-            showNormal();
-        else
-            showMaximized();
-    } else if (handle) {
-        handle->startSystemMove();
-    }
-    return true;
 }

@@ -1,6 +1,7 @@
 #include <kavri/webengineview.h>
 
 #include "bridge/webeventdispatch.h"
+#include "client/clientresources.h"
 #include "view/titlebarregions.h"
 
 #include <QtWebChannel/QWebChannel>
@@ -11,6 +12,8 @@
 WebEngineView::WebEngineView(QUrl url, QWidget *parent)
     : QWebEngineView(parent)
 {
+    // Pages load qrc:///kavri/kavri.js; a static link would drop the resource.
+    Kavri::initClientResources();
     page()->settings()->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
 
     auto *channel = new QWebChannel(this);

@@ -2,7 +2,6 @@
 #include <kavri/webengineview.h>
 
 #include "bridge/webeventdispatch.h"
-#include "client/clientresources.h"
 #include "kavritest.h"
 
 #include <QtCore/QTimer>
@@ -158,7 +157,6 @@ void tst_KavriClient::settle()
 
 void tst_KavriClient::initTestCase()
 {
-    Kavri::initClientResources();
     view = std::make_unique<WebEngineView>(QUrl(QStringLiteral("qrc:///kavritest/clientpage.html")));
     QSignalSpy loaded(view.get(), &QWebEngineView::loadFinished);
 
