@@ -6,6 +6,7 @@
 #include <kavri/qframelesshelper.h>
 #include <kavri/webengineview.h>
 
+#include <QtCore/QEvent>
 #include <QtCore/QUrlQuery>
 #include <QtWidgets/QVBoxLayout>
 
