@@ -14,9 +14,12 @@ namespace QTest {
 template<>
 char *toString(const TitleRectData &r)
 {
-    return qstrdup(QByteArray(r.status ? "in(" : "out(")
-                   + QByteArray::number(r.rect.x()) + ',' + QByteArray::number(r.rect.y()) + ' '
-                   + QByteArray::number(r.rect.width()) + 'x' + QByteArray::number(r.rect.height()) + ')');
+    // Edges, not sizes: width() itself overflows for the extreme rows.
+    int left, top, right, bottom;
+    r.rect.getCoords(&left, &top, &right, &bottom);
+    return qstrdup(QByteArray(r.status ? "in(" : "out(") + QByteArray::number(left) + ','
+                   + QByteArray::number(top) + " .. " + QByteArray::number(right) + ','
+                   + QByteArray::number(bottom) + ')');
 }
 } // namespace QTest
 
@@ -24,6 +27,10 @@ namespace {
 
 TitleRectData in(int x, int y, int w, int h) { return {true, QRect(x, y, w, h)}; }
 TitleRectData out(int x, int y, int w, int h) { return {false, QRect(x, y, w, h)}; }
+TitleRectData edges(bool status, int left, int top, int right, int bottom)
+{
+    return {status, QRect(QPoint(left, top), QPoint(right, bottom))};
+}
 
 json item(bool status, json x, json y, json w, json h)
 {
@@ -73,10 +80,14 @@ void TestTitleBarRegions::parse_data()
         << Regions{out(1, 0, 1, 1)};
     QTest::newRow("integers wrap to 32 bits")
         << QByteArray(R"({"data":[{"status":true,"x":4294967297,"y":2147483648,"width":-4294967295,"height":18446744073709551615}]})")
-        << true << Regions{in(1, INT_MIN, 1, -1)};
+        << true << Regions{edges(true, 1, INT_MIN, 1, INT_MAX - 1)};
     QTest::newRow("floats at the range ends")
         << QByteArray(R"({"data":[{"status":true,"x":2147483647.9,"y":-2147483648.9,"width":0.0,"height":-0.0}]})")
-        << true << Regions{in(INT_MAX, INT_MIN, 0, 0)};
+        << true << Regions{edges(true, INT_MAX, INT_MIN, INT_MAX - 1, INT_MAX)};
+    // The right and bottom edges wrap as well instead of overflowing.
+    QTest::newRow("edges wrap")
+        << QByteArray(R"({"data":[{"status":false,"x":2147483647,"y":-2147483648,"width":2,"height":-2}]})")
+        << true << Regions{edges(false, INT_MAX, INT_MIN, INT_MIN, INT_MAX - 2)};
 
     // Malformed: nothing is kept, also not the valid items before the fault.
     const auto malformed = [&](const char *name, const QByteArray &data) {
