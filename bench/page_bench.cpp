@@ -5,7 +5,8 @@
 //   round trips  awaited msgToQt calls to an echo module / RawChannel.echo
 //   in flight    many calls outstanding at once, then all awaited
 //   pushes       EventModule::send bursts / RawChannel.push bursts, counted
-//                and order-checked in the page
+//                and order-checked in the page; the host's own time per
+//                push is reported beside the page's rate
 // Run under a display (xvfb-run). Options: --repetitions N, --out FILE.
 
 #include "benchsupport.h"
@@ -17,6 +18,7 @@
 #include <kavri/webengineview.h>
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -91,8 +93,10 @@ public Q_SLOTS:
         return Kavri::writeChannelText(json{{"data", KavriBench::echoRequest(std::size_t(bytes))["data"]}});
     }
 
-    // Emits count pushes of about `bytes` each, numbered from 0, in one burst.
-    void startPushes(const QString &kind, int bytes, int count)
+    // Emits count pushes of about `bytes` each, numbered from 0, in one burst,
+    // and answers the host's time per push: writing the text and handing it
+    // to the channel, which sends it on before the next one is written.
+    double startPushes(const QString &kind, int bytes, int count)
     {
         auto found = pushes.find(bytes);
         if (found == pushes.end()) {
@@ -105,6 +109,8 @@ public Q_SLOTS:
             found = pushes.emplace(bytes, std::move(p)).first;
         }
         Pushes &p = found->second;
+        QElapsedTimer clock;
+        clock.start();
         if (kind == QLatin1String("bridge")) {
             for (int i = 0; i < count; ++i) {
                 p.data[0] = i;
@@ -115,6 +121,7 @@ public Q_SLOTS:
             for (int i = 0; i < count; ++i)
                 Q_EMIT raw->push(head + QString::number(i) + p.rawTail);
         }
+        return count > 0 ? double(clock.nsecsElapsed()) / 1000.0 / count : 0.0;
     }
 
     void log(const QString &text) { std::fprintf(stderr, "page: %s\n", qPrintable(text)); }

@@ -144,6 +144,11 @@ def end_to_end(page):
         row(f"pushes {size_label} (lost/reordered: {bad}, raw {raw_bad})", fmt(b, "push/s"), pct(cv),
             fmt(r, "push/s") + " raw", f"{ratio:.3f}x" if ratio else "-",
             goal=">= 0.95x, none lost", met=verdict(ratio is not None and ratio >= 0.95 and bad == 0))
+    for size, size_label in SIZES.items():
+        b, cv, _ = figure(f"pushhost/bridge/{size}")
+        r, _, _ = figure(f"pushhost/raw/{size}")
+        row(f"  host time per push {size_label}", fmt(b, "us"), pct(cv), fmt(r, "us") + " raw",
+            f"{b / r:.3f}x" if b and r else "-")
 
 
 def main(paths):

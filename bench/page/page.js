@@ -122,6 +122,7 @@ class PushCounter {
 
 async function pushes(o, plan, counters, repetitions) {
     const rates = { bridge: [], raw: [] };
+    const hostTimes = { bridge: [], raw: [] };
     const lost = { bridge: 0, raw: 0 };
     const outOfOrder = { bridge: 0, raw: 0 };
     const firstText = {};
@@ -131,8 +132,9 @@ async function pushes(o, plan, counters, repetitions) {
             const counter = counters[kind];
             const arrival = counter.expect(plan.pushes);
             const t0 = performance.now();
-            o.BenchControl.startPushes(kind, plan.bytes, plan.pushes);
+            const hostTime = invoke(o.BenchControl, 'startPushes', kind, plan.bytes, plan.pushes);
             const last = await arrival;
+            hostTimes[kind].push(await hostTime);
             const b = counter.burst;
             counter.burst = null;
             lost[kind] += plan.pushes - b.received;
@@ -148,6 +150,7 @@ async function pushes(o, plan, counters, repetitions) {
     for (const kind in rates) {
         figure(`push/${kind}/${plan.bytes}`, 'push/s', rates[kind],
                { lost: lost[kind], outOfOrder: outOfOrder[kind], higherIsBetter: true });
+        figure(`pushhost/${kind}/${plan.bytes}`, 'us', hostTimes[kind]);
         if (lost[kind] || outOfOrder[kind])
             errors.push(`push/${kind}/${plan.bytes}: ${lost[kind]} lost, ${outOfOrder[kind]} out of order`);
     }
