@@ -51,15 +51,18 @@ void checkWideSide(const std::wstring &wide)
         fail("wide text did not round-trip through UTF-8");
 }
 
+// The runtime's multibyte functions read up to the first NUL, so only that
+// much of a local text takes part.
 void checkLocalSide(const std::string &bytes)
 {
+    const std::string text = bytes.substr(0, bytes.find('\0'));
     const std::wstring wide = Kavri::localToWide(bytes);
-    if (!wide.empty() && Kavri::wideToLocal(wide) != bytes)
+    if (!wide.empty() && Kavri::wideToLocal(wide) != text)
         fail("local text did not round-trip through the wide form");
     const std::string utf8 = Kavri::localToUtf8(bytes);
     if (!isUtf8(utf8))
         fail("localToUtf8 produced invalid UTF-8");
-    if (!utf8.empty() && Kavri::utf8ToLocal(utf8) != bytes)
+    if (!utf8.empty() && Kavri::utf8ToLocal(utf8) != text)
         fail("local text did not round-trip through UTF-8");
 }
 
