@@ -20,6 +20,12 @@ class QWidget;
  * true at once when it does. Points away from the borders are asked through
  * checkTitleBar(), normally answered by the WebEngineView passed as
  * titleBarOwner.
+ *
+ * Where no window manager asks hit tests (everywhere but Windows), the helper
+ * watches the window's mouse events instead and asks checkTitleBar() on each
+ * left press away from the borders; drags from the borders and the title bar
+ * go to the window manager, and a double-click in the title bar maximises or
+ * restores the window.
  */
 class KAVRI_EXPORT QFramelessHelper : public QObject
 {

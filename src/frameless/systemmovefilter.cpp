@@ -16,9 +16,9 @@ Qt::CursorShape resizeCursorShape(FrameEdges edges)
     const bool horizontal = edges & (LeftFrameEdge | RightFrameEdge);
     const bool vertical = edges & (TopFrameEdge | BottomFrameEdge);
     if (horizontal && vertical) {
-        const bool mainDiagonal = (edges & (LeftFrameEdge | TopFrameEdge)) == (LeftFrameEdge | TopFrameEdge)
-            || (edges & (RightFrameEdge | BottomFrameEdge)) == (RightFrameEdge | BottomFrameEdge);
-        return mainDiagonal ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+        // Top-left and bottom-right share one diagonal.
+        const bool falling = bool(edges & LeftFrameEdge) == bool(edges & TopFrameEdge);
+        return falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
     }
     return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
 }
@@ -69,17 +69,17 @@ bool SystemMoveFilter::mousePress(QMouseEvent *event)
     press = Press::None;
 
     const QPoint global = event->globalPos();
-    if (const FrameEdges edges = resizeEdgesAt(global)) {
-        if (!window->startSystemResize(Qt::Edges(edges)))
-            return false;
-        press = Press::WindowManager;
-        return true;
-    }
-    if (!isTitleBar(global))
+    pressEdges = resizeEdgesAt(global);
+    if (pressEdges)
+        press = Press::Border;
+    else if (isTitleBar(global))
+        press = Press::TitleBar;
+    else
         return false;
-    // Moving from here would swallow the release of a plain click, which
-    // double-clicks need; the move starts with the first motion instead.
-    press = Press::TitleBar;
+    // The window manager gets the drag with its first motion. From the press,
+    // it would take the release of a plain click, which double-clicks need,
+    // and a release quicker than its grab (a tap) would leave it dragging
+    // with no button held.
     pressLocal = event->localPos();
     pressWindow = event->windowPos();
     pressScreen = event->screenPos();
@@ -91,8 +91,11 @@ bool SystemMoveFilter::mousePress(QMouseEvent *event)
 
 bool SystemMoveFilter::mouseDoubleClick(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || press != Press::TitleBar)
+    if (event->button() != Qt::LeftButton)
         return false;
+    if (press != Press::TitleBar)
+        // The page has no press to go with it.
+        return press != Press::None;
     press = Press::Consumed;
     if (host->isMaximized())
         host->showNormal();
@@ -106,15 +109,19 @@ bool SystemMoveFilter::mouseMove(QMouseEvent *event)
     const bool leftHeld = event->buttons() & Qt::LeftButton;
     switch (press) {
     case Press::TitleBar:
+    case Press::Border: {
         if (!leftHeld)
             break;
-        if (window->startSystemMove()) {
+        const bool started = press == Press::Border ? window->startSystemResize(Qt::Edges(pressEdges))
+                                                    : window->startSystemMove();
+        if (started) {
             press = Press::WindowManager;
             return true;
         }
         press = Press::None;
         replayPress();
         return false;
+    }
     case Press::WindowManager:
     case Press::Consumed:
         if (leftHeld)
@@ -179,7 +186,7 @@ void SystemMoveFilter::restoreCursor()
         window->setCursor(cursorBeforeResize);
 }
 
-// The window manager refused the move: the page gets the press it was
+// The window manager refused the drag: the page gets the press it was
 // denied, before the motion that follows it.
 void SystemMoveFilter::replayPress()
 {

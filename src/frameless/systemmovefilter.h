@@ -22,10 +22,11 @@ namespace Kavri {
 // sees them before any child widget does, the page's render widget included,
 // and hands drags to the window manager with startSystemMove/startSystemResize.
 //
-// A press that starts a move or resize never reaches the widgets, and neither
-// does anything of that button until it is released: the window manager keeps
-// the release, so a page that had seen the press would believe the button is
-// still held.
+// A press on the title bar or a resize band is held back, and so is
+// everything of that button until it is released: the window manager keeps
+// the release of a drag, so a page that had seen the press would believe the
+// button is still held. Only when the window manager refuses the drag does
+// the page get the press, ahead of the motion.
 class SystemMoveFilter : public QObject
 {
     Q_OBJECT
@@ -45,6 +46,7 @@ private:
     enum class Press {
         None,
         TitleBar,        // held back until the pointer moves or the button is released
+        Border,          // likewise, over a resize band
         WindowManager,   // the window manager moves or resizes the window
         Consumed,        // a double-click that toggled the window's state
     };
@@ -65,6 +67,7 @@ private:
     TitleBarQuestion isTitleBar;
 
     Press press = Press::None;
+    FrameEdges pressEdges = 0;
     QPointF pressLocal;
     QPointF pressWindow;
     QPointF pressScreen;

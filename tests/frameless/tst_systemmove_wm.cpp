@@ -14,6 +14,7 @@
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -24,6 +25,8 @@ const QRect Start(100, 100, 800, 600);
 const QPoint InBar(200, 20);
 const QPoint OnButton(720, 20);
 const QPoint InContent(400, 300);
+const QStringList DoubleClick{QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                              QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")};
 
 bool near(int actual, int expected, int slack)
 {
@@ -35,6 +38,24 @@ QString describe(const QRect &r)
     return QStringLiteral("(%1, %2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// Counts what reaches the host window, ahead of the helper's own filter.
+class WindowEvents : public QObject
+{
+public:
+    int presses = 0;
+    int moves = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++presses;
+        else if (event->type() == QEvent::MouseMove)
+            ++moves;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestSystemMoveWm : public QObject
@@ -43,6 +64,7 @@ class TestSystemMoveWm : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void cleanup();
     void cleanupTestCase();
 
     void draggingTheTitleBarMovesTheWindow();
@@ -50,15 +72,23 @@ private Q_SLOTS:
     void draggingABorderResizes();
     void buttonInTheTitleBarIsThePages();
     void doubleClickingTheTitleBarMaximises();
+    void doubleClickingABorderIsNoClick();
 
 private:
     bool xdo(const QStringList &args);
     bool pointTo(QPoint local);
+    bool moveTo(QPoint global);
+    bool press();
+    bool moveSeenTo(QPoint global);
+    bool dragUntil(QPoint global, const std::function<bool()> &started);
+    bool release();
+    QPoint serverPosition();
     QVariant page(const QString &expression);
     int pageInt(const char *name) { return page(QStringLiteral("state.") + QLatin1String(name)).toInt(); }
 
     std::unique_ptr<QWidget> host;
     WebEngineView *view = nullptr;
+    WindowEvents windowEvents;
 };
 
 void TestSystemMoveWm::initTestCase()
@@ -74,7 +104,15 @@ void TestSystemMoveWm::initTestCase()
     host->setGeometry(Start);
     host->show();
     QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+    host->windowHandle()->installEventFilter(&windowEvents);
     QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("ready"), PageTimeout);
+}
+
+// A failure in the middle of a drag leaves the window manager holding it.
+void TestSystemMoveWm::cleanup()
+{
+    if (QTest::currentTestFailed())
+        release();
 }
 
 void TestSystemMoveWm::cleanupTestCase()
@@ -90,17 +128,74 @@ void TestSystemMoveWm::init()
     host->setGeometry(Start);
     QTRY_COMPARE(host->geometry(), Start);
     // Away from the window, so that every test's first move enters it.
-    QVERIFY(xdo({QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("1000")}));
+    QVERIFY(moveTo(QPoint(1200, 1000)));
     page(QStringLiteral("state.downs = state.ups = state.clicks = 0; state.buttons = -1; document.title = 'ready'"));
 }
 
 bool TestSystemMoveWm::xdo(const QStringList &args)
 {
     const int status = QProcess::execute(QStringLiteral("xdotool"), args);
-    // Each step is Qt's to see before the next: the window manager must have
-    // the move request before the pointer does anything else.
-    QTest::qWait(150);
+    QTest::qWait(50);
     return status == 0;
+}
+
+bool TestSystemMoveWm::moveTo(QPoint global)
+{
+    return xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                QString::number(global.y())});
+}
+
+// The drags wait for each step to take effect before the next: a request
+// that reached the window manager after the release would leave it moving the
+// window with no button held.
+bool TestSystemMoveWm::press()
+{
+    const int presses = windowEvents.presses;
+    return xdo({QStringLiteral("mousedown"), QStringLiteral("1")})
+        && QTest::qWaitFor([&] { return windowEvents.presses > presses; }, 5000);
+}
+
+bool TestSystemMoveWm::moveSeenTo(QPoint global)
+{
+    const int moves = windowEvents.moves;
+    return moveTo(global) && QTest::qWaitFor([&] { return windowEvents.moves > moves; }, 5000);
+}
+
+// The window manager follows the pointer from the first motion after its grab,
+// which may come after the step that asked for it: nudge until it has.
+bool TestSystemMoveWm::dragUntil(QPoint global, const std::function<bool()> &started)
+{
+    for (int nudge = 0; nudge < 20; ++nudge) {
+        if (!moveTo(global + QPoint(nudge % 2, 0)))
+            return false;
+        if (QTest::qWaitFor(started, 250))
+            return true;
+    }
+    return false;
+}
+
+bool TestSystemMoveWm::release()
+{
+    return xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+// Where the X server has the window now: while openbox moves it, Qt learns
+// the position only when the move ends.
+QPoint TestSystemMoveWm::serverPosition()
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                                              QString::number(host->winId())});
+    if (!xdotool.waitForFinished(5000))
+        return {};
+    QPoint position;
+    for (const QByteArray &line : xdotool.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("X="))
+            position.setX(line.mid(2).toInt());
+        else if (line.startsWith("Y="))
+            position.setY(line.mid(2).toInt());
+    }
+    return position;
 }
 
 // Puts the pointer on a point of the host and waits until the page has
@@ -110,8 +205,7 @@ bool TestSystemMoveWm::pointTo(QPoint local)
     const int reports = pageInt("reports");
     const QPoint global = host->mapToGlobal(local);
     // Through a neighbour: a move to where the pointer already is moves nothing.
-    if (!xdo({QStringLiteral("mousemove"), QString::number(global.x() + 3), QString::number(global.y())})
-        || !xdo({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())}))
+    if (!moveTo(global + QPoint(3, 0)) || !moveTo(global))
         return false;
     return QTest::qWaitFor([&] { return pageInt("reports") > reports; }, 5000);
 }
@@ -133,22 +227,26 @@ void TestSystemMoveWm::draggingTheTitleBarMovesTheWindow()
 {
     QVERIFY(pointTo(InBar));
     const QPoint from = host->mapToGlobal(InBar);
-    QVERIFY(xdo({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    QVERIFY(press());
+    QCOMPARE(host->pos(), Start.topLeft());
     // The move starts with the first motion and follows the pointer from there.
-    QVERIFY(xdo({QStringLiteral("mousemove"), QString::number(from.x() + 2), QString::number(from.y() + 1)}));
-    QVERIFY(xdo({QStringLiteral("mousemove"), QString::number(from.x() + 80), QString::number(from.y() + 40)}));
-    QVERIFY(xdo({QStringLiteral("mousemove"), QString::number(from.x() + 150), QString::number(from.y() + 80)}));
-    QVERIFY(xdo({QStringLiteral("mouseup"), QStringLiteral("1")}));
-
+    QVERIFY(moveSeenTo(from + QPoint(2, 1)));
+    QVERIFY(dragUntil(from + QPoint(80, 40), [&] { return serverPosition() != Start.topLeft(); }));
+    QVERIFY(moveTo(from + QPoint(150, 80)));
     const QPoint expected = Start.topLeft() + QPoint(148, 79);
-    QTRY_VERIFY2(near(host->x(), expected.x(), 6) && near(host->y(), expected.y(), 6),
-                 qPrintable(describe(host->geometry())));
+    QTRY_VERIFY(near(serverPosition().x(), expected.x(), 6) && near(serverPosition().y(), expected.y(), 6));
+    QVERIFY(release());
+    const auto arrived = [&] { return near(host->x(), expected.x(), 6) && near(host->y(), expected.y(), 6); };
+    QTRY_VERIFY2(arrived(), qPrintable(describe(host->geometry())));
+
     QCOMPARE(host->size(), Start.size());
     QCOMPARE(host->frameGeometry().topLeft(), host->pos());
 
-    // The page never saw the press, so it believes no button is held when
-    // the pointer moves on, and its button clicks as usual.
+    // The move ended with the release; the page never saw the press, so it
+    // believes no button is held when the pointer moves on, and its button
+    // clicks as usual.
     QVERIFY(pointTo(InContent));
+    QVERIFY2(arrived(), qPrintable(describe(host->geometry())));
     QCOMPARE(pageInt("downs"), 0);
     QCOMPARE(pageInt("ups"), 0);
     QCOMPARE(pageInt("buttons"), 0);
@@ -186,25 +284,29 @@ void TestSystemMoveWm::draggingABorderResizes()
 
     QVERIFY(pointTo(InContent));
     const QPoint from = host->mapToGlobal(grab);
-    QVERIFY(xdo({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())}));
+    QVERIFY(moveTo(from));
     QTRY_COMPARE(int(host->windowHandle()->cursor().shape()), cursor);
 
-    QVERIFY(xdo({QStringLiteral("mousedown"), QStringLiteral("1")}));
-    QVERIFY(xdo({QStringLiteral("mousemove"), QString::number(from.x() + drag.x() / 2),
-                 QString::number(from.y() + drag.y() / 2)}));
-    QVERIFY(xdo({QStringLiteral("mousemove"), QString::number(from.x() + drag.x()),
-                 QString::number(from.y() + drag.y())}));
-    QVERIFY(xdo({QStringLiteral("mouseup"), QStringLiteral("1")}));
-
-    const auto close = [&] {
+    // The resize starts with the first motion, and follows the pointer from
+    // there: a step of one pixel.
+    QVERIFY(press());
+    QCOMPARE(host->geometry(), Start);
+    const auto sign = [](int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+    QVERIFY(moveSeenTo(from + QPoint(sign(drag.x()), sign(drag.y()))));
+    QVERIFY(dragUntil(from + drag / 2, [&] { return host->geometry() != Start; }));
+    QVERIFY(moveTo(from + drag));
+    const auto arrived = [&] {
         const QRect g = host->geometry();
         return near(g.left(), expected.left(), 3) && near(g.top(), expected.top(), 3)
             && near(g.right(), expected.right(), 3) && near(g.bottom(), expected.bottom(), 3);
     };
-    QTRY_VERIFY2(close(), qPrintable(describe(host->geometry())));
+    QTRY_VERIFY2(arrived(), qPrintable(describe(host->geometry())));
+    QVERIFY(release());
 
-    // Back inside, the page's own cursor and events return.
+    // Back inside, the resize has ended and the page has its cursor and
+    // events again.
     QVERIFY(pointTo(InContent));
+    QVERIFY2(arrived(), qPrintable(describe(host->geometry())));
     QCOMPARE(host->windowHandle()->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(pageInt("downs"), 0);
     QCOMPARE(pageInt("buttons"), 0);
@@ -221,9 +323,9 @@ void TestSystemMoveWm::buttonInTheTitleBarIsThePages()
     // A drag that starts on the button is the page's too, and moves nothing.
     QVERIFY(pointTo(OnButton));
     const QPoint from = host->mapToGlobal(OnButton);
-    QVERIFY(xdo({QStringLiteral("mousedown"), QStringLiteral("1")}));
-    QVERIFY(xdo({QStringLiteral("mousemove"), QString::number(from.x() - 100), QString::number(from.y() + 60)}));
-    QVERIFY(xdo({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    QVERIFY(press());
+    QVERIFY(moveSeenTo(from + QPoint(-100, 60)));
+    QVERIFY(release());
     QTRY_COMPARE(pageInt("ups"), 2);
     QCOMPARE(pageInt("downs"), 2);
     QCOMPARE(host->geometry(), Start);
@@ -231,10 +333,8 @@ void TestSystemMoveWm::buttonInTheTitleBarIsThePages()
 
 void TestSystemMoveWm::doubleClickingTheTitleBarMaximises()
 {
-    const QStringList doubleClick{QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-                                  QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")};
     QVERIFY(pointTo(InBar));
-    QVERIFY(xdo(doubleClick));
+    QVERIFY(xdo(DoubleClick));
     QTRY_VERIFY(host->isMaximized());
     const QRect available = host->windowHandle()->screen()->availableGeometry();
     QTRY_VERIFY2(host->width() > Start.width() && near(host->width(), available.width(), 2)
@@ -243,10 +343,25 @@ void TestSystemMoveWm::doubleClickingTheTitleBarMaximises()
     QCOMPARE(pageInt("downs"), 0);
 
     QVERIFY(pointTo(InBar));
-    QVERIFY(xdo(doubleClick));
+    QVERIFY(xdo(DoubleClick));
     QTRY_VERIFY(!host->isMaximized());
     QTRY_COMPARE(host->geometry(), Start);
     QCOMPARE(pageInt("downs"), 0);
+}
+
+// Each press on the border hands the pointer to the window manager, so the
+// second one's double-click has no press on the page to go with.
+void TestSystemMoveWm::doubleClickingABorderIsNoClick()
+{
+    QVERIFY(pointTo(InContent));
+    QVERIFY(moveTo(host->mapToGlobal(QPoint(798, 300))));
+    QTRY_COMPARE(host->windowHandle()->cursor().shape(), Qt::SizeHorCursor);
+    QVERIFY(xdo(DoubleClick));
+
+    QVERIFY(pointTo(InContent));
+    QCOMPARE(pageInt("downs"), 0);
+    QCOMPARE(pageInt("ups"), 0);
+    QCOMPARE(host->geometry(), Start);
 }
 
 KAVRI_TEST_MAIN(TestSystemMoveWm)

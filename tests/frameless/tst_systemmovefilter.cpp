@@ -23,6 +23,7 @@ public:
         Qt::MouseButton button;
         Qt::MouseButtons buttons;
         QPoint pos;
+        Qt::KeyboardModifiers modifiers;
     };
 
     explicit PageStub(QWidget *parent)
@@ -51,7 +52,7 @@ protected:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove: {
             auto *mouse = static_cast<QMouseEvent *>(event);
-            seen.append({event->type(), mouse->button(), mouse->buttons(), mouse->pos()});
+            seen.append({event->type(), mouse->button(), mouse->buttons(), mouse->pos(), mouse->modifiers()});
             break;
         }
         default:
@@ -98,11 +99,12 @@ private Q_SLOTS:
     void bandsOnlyWhenResizable();
     void pressesOffTheTitleBarReachThePage_data();
     void pressesOffTheTitleBarReachThePage();
-    void titleBarClickNeverReachesThePage();
-    void refusedMoveHandsThePressToThePage();
-    void refusedResizeHandsThePressToThePage();
-    void doubleClickInTitleBarTogglesMaximised();
-    void doubleClickOffTheTitleBarReachesThePage();
+    void heldBackClickNeverReachesThePage_data();
+    void heldBackClickNeverReachesThePage();
+    void refusedDragHandsThePressToThePage_data();
+    void refusedDragHandsThePressToThePage();
+    void doubleClicks_data();
+    void doubleClicks();
     void destroyingTheHelperRestoresTheWindow();
 
 private:
@@ -239,11 +241,24 @@ void TestSystemMoveFilter::pressesOffTheTitleBarReachThePage()
     QCOMPARE(host->pos(), QPoint(100, 80));
 }
 
-void TestSystemMoveFilter::titleBarClickNeverReachesThePage()
+void TestSystemMoveFilter::heldBackClickNeverReachesThePage_data()
 {
-    enterAt(QPoint(200, 20));
-    QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(200, 20));
-    QCOMPARE(titleBar.asked, QList<QPoint>{global(QPoint(200, 20))});
+    QTest::addColumn<QPoint>("local");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("title bar") << QPoint(200, 20) << 1;
+    QTest::newRow("border") << QPoint(798, 300) << 0;
+}
+
+void TestSystemMoveFilter::heldBackClickNeverReachesThePage()
+{
+    QFETCH(QPoint, local);
+    QFETCH(int, questions);
+
+    enterAt(local);
+    QTest::mouseClick(window(), Qt::LeftButton, {}, local);
+    QCOMPARE(titleBar.asked.size(), questions);
+    if (questions)
+        QCOMPARE(titleBar.asked.first(), global(local));
     QVERIFY(page->seen.isEmpty());
 
     // Nothing of it lingers: the next press elsewhere is the page's as usual.
@@ -253,57 +268,67 @@ void TestSystemMoveFilter::titleBarClickNeverReachesThePage()
     QCOMPARE(page->types(), (QList<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonRelease}));
 }
 
-void TestSystemMoveFilter::refusedMoveHandsThePressToThePage()
+void TestSystemMoveFilter::refusedDragHandsThePressToThePage_data()
 {
-    enterAt(QPoint(200, 20));
-    QTest::mousePress(window(), Qt::LeftButton, Qt::ShiftModifier, QPoint(200, 20));
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::newRow("title bar") << QPoint(200, 20) << QPoint(210, 25);
+    QTest::newRow("border") << QPoint(798, 300) << QPoint(799, 300);
+    QTest::newRow("corner") << QPoint(1, 1) << QPoint(0, 2);
+}
+
+// No window manager here takes a drag: the page gets the press it was denied,
+// as it was, ahead of the motion, and the rest of the drag as usual.
+void TestSystemMoveFilter::refusedDragHandsThePressToThePage()
+{
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+
+    enterAt(from);
+    QTest::mousePress(window(), Qt::LeftButton, Qt::ShiftModifier, from);
     QVERIFY(page->seen.isEmpty());
 
-    QTest::mouseMove(window(), QPoint(210, 25));
-    QTest::mouseRelease(window(), Qt::LeftButton, {}, QPoint(210, 25));
+    QTest::mouseMove(window(), to);
+    QTest::mouseRelease(window(), Qt::LeftButton, Qt::ShiftModifier, to);
     QCOMPARE(page->types(), (QList<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseMove,
                                                  QEvent::MouseButtonRelease}));
-    QCOMPARE(page->seen[0].pos, QPoint(200, 20));
+    QCOMPARE(page->seen[0].pos, from);
     QCOMPARE(page->seen[0].button, Qt::LeftButton);
-    QCOMPARE(page->seen[1].pos, QPoint(210, 25));
+    QCOMPARE(page->seen[0].modifiers, Qt::KeyboardModifiers(Qt::ShiftModifier));
+    QCOMPARE(page->seen[1].pos, to);
     QCOMPARE(page->seen[1].buttons, Qt::MouseButtons(Qt::LeftButton));
-    QCOMPARE(host->pos(), QPoint(100, 80));
+    QCOMPARE(page->seen[2].pos, to);
+    QCOMPARE(host->geometry(), QRect(100, 80, 800, 600));
 }
 
-void TestSystemMoveFilter::refusedResizeHandsThePressToThePage()
+void TestSystemMoveFilter::doubleClicks_data()
 {
-    enterAt(QPoint(798, 300));
-    QTest::mousePress(window(), Qt::LeftButton, {}, QPoint(798, 300));
-    QTest::mouseMove(window(), QPoint(799, 300));
-    QTest::mouseRelease(window(), Qt::LeftButton, {}, QPoint(799, 300));
-
-    QVERIFY2(titleBar.asked.isEmpty(), "a band press is no title-bar question");
-    QCOMPARE(page->types(), (QList<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseMove,
-                                                 QEvent::MouseButtonRelease}));
-    QCOMPARE(page->seen[0].pos, QPoint(798, 300));
-    QCOMPARE(host->size(), QSize(800, 600));
+    QTest::addColumn<QPoint>("local");
+    QTest::addColumn<bool>("toggles");
+    QTest::addColumn<bool>("pageSees");
+    QTest::newRow("title bar") << QPoint(200, 20) << true << false;
+    QTest::newRow("border") << QPoint(798, 300) << false << false;
+    QTest::newRow("button in the bar") << QPoint(720, 20) << false << true;
 }
 
-void TestSystemMoveFilter::doubleClickInTitleBarTogglesMaximised()
+void TestSystemMoveFilter::doubleClicks()
 {
-    enterAt(QPoint(200, 20));
-    QTest::mouseDClick(window(), Qt::LeftButton, {}, QPoint(200, 20));
-    QVERIFY(host->isMaximized());
-    QTest::mouseDClick(window(), Qt::LeftButton, {}, QPoint(200, 20));
+    QFETCH(QPoint, local);
+    QFETCH(bool, toggles);
+    QFETCH(bool, pageSees);
+
+    enterAt(local);
+    QTest::mouseDClick(window(), Qt::LeftButton, {}, local);
+    QCOMPARE(host->isMaximized(), toggles);
+    QTest::mouseDClick(window(), Qt::LeftButton, {}, local);
     QVERIFY(!host->isMaximized());
-    QVERIFY(page->seen.isEmpty());
+    QCOMPARE(page->types().contains(QEvent::MouseButtonDblClick), pageSees);
+    QCOMPARE(page->seen.isEmpty(), !pageSees);
 
     // The release that ends the double-click leaves nothing pending.
-    QTest::mouseMove(window(), QPoint(220, 20));
+    page->seen.clear();
+    QTest::mouseMove(window(), Inside);
     QCOMPARE(page->types(), QList<QEvent::Type>{QEvent::MouseMove});
-}
-
-void TestSystemMoveFilter::doubleClickOffTheTitleBarReachesThePage()
-{
-    enterAt(QPoint(720, 20));
-    QTest::mouseDClick(window(), Qt::LeftButton, {}, QPoint(720, 20));
-    QVERIFY(!host->isMaximized());
-    QVERIFY(page->types().contains(QEvent::MouseButtonDblClick));
 }
 
 void TestSystemMoveFilter::destroyingTheHelperRestoresTheWindow()
