@@ -3,9 +3,18 @@
 # normally a virtual one that xvfb-run made for this test alone.
 set -u
 
+# The packaged configuration, not the user's own.
+config=/etc/xdg/openbox/rc.xml
+if [ -f "$config" ]; then
+    configure="--config-file $config"
+else
+    configure=""
+fi
+
 marker="$(mktemp)"
 rm -f "$marker"
-openbox --sm-disable --startup "touch $marker" >/dev/null 2>&1 &
+# shellcheck disable=SC2086
+openbox --sm-disable $configure --startup "touch $marker" >/dev/null 2>&1 &
 wm=$!
 
 tries=0
