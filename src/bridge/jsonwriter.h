@@ -1,0 +1,24 @@
+#ifndef KAVRI_JSONWRITER_H
+#define KAVRI_JSONWRITER_H
+
+#include <kavri/eventmodule.h>
+
+#include <string>
+
+namespace Kavri {
+
+// The bytes of value.dump(-1, ' ', false, error_handler_t::strict): compact,
+// keys sorted, raw UTF-8. Throws json::type_error (316) for invalid UTF-8.
+std::string writeJson(const json &value);
+
+// The quick writer alone: appends those bytes to `out` and gives true, or
+// gives false, with `out` unspecified, for a value it leaves to the library
+// (a string that is not valid UTF-8, a binary value).
+bool writeJsonFast(const json &value, std::string &out);
+
+// The library's own dump with those settings.
+std::string writeJsonReference(const json &value);
+
+} // namespace Kavri
+
+#endif // KAVRI_JSONWRITER_H
