@@ -1,5 +1,6 @@
 #include "view/titlebarregions.h"
 
+#include <climits>
 #include <cstdint>
 
 namespace Kavri {
@@ -38,6 +39,27 @@ bool coordinate(const json &item, const char *key, int &out)
     return it != item.end() && toCoordinate(*it, out);
 }
 
+struct Span
+{
+    int first;
+    int last;
+};
+
+// QRect(x, y, width, height) puts the far edge at start + extent - 1 in int,
+// which the page's numbers can overflow. Computed wide instead, a far edge
+// beyond the int range is pulled back to its end, which keeps every int
+// point inside or outside as the page meant; an empty span at INT_MIN, which
+// has no far edge to the left of it, keeps the shape QRect gives empty spans.
+Span span(int start, int extent)
+{
+    const std::int64_t far = std::int64_t(start) + extent - 1;
+    if (far > INT_MAX)
+        return {start, INT_MAX};
+    if (far < INT_MIN)
+        return extent == 0 ? Span{INT_MIN + 1, INT_MIN} : Span{start, INT_MIN};
+    return {start, int(far)};
+}
+
 bool appendRegion(const json &item, QList<TitleRectData> &out)
 {
     if (!item.is_object())
@@ -49,13 +71,10 @@ bool appendRegion(const json &item, QList<TitleRectData> &out)
     if (!coordinate(item, "x", x) || !coordinate(item, "y", y)
         || !coordinate(item, "width", width) || !coordinate(item, "height", height))
         return false;
-    // QRect(x, y, width, height) adds in int, which the page's numbers can
-    // overflow; the far edges are taken modulo 2^32 instead.
-    const auto farEdge = [](int start, int extent) {
-        return static_cast<int>(static_cast<std::uint32_t>(start) + static_cast<std::uint32_t>(extent) - 1u);
-    };
+    const Span across = span(x, width);
+    const Span down = span(y, height);
     out.append(TitleRectData{status->get<bool>(),
-                             QRect(QPoint(x, y), QPoint(farEdge(x, width), farEdge(y, height)))});
+                             QRect(QPoint(across.first, down.first), QPoint(across.last, down.last))});
     return true;
 }
 

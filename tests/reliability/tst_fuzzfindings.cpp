@@ -25,17 +25,23 @@ void TestFuzzFindings::regionAtTheEndsOfTheIntRange_data()
     QTest::addColumn<QPoint>("topLeft");
     QTest::addColumn<QPoint>("bottomRight");
     QTest::addColumn<QPoint>("probe");
+    QTest::addColumn<bool>("answer");
 
-    // Far edges wrap modulo 2^32, as the coordinates themselves do.
+    // Far edges beyond the int range stop at its ends, so every int point is
+    // inside or outside as the page's numbers say.
     QTest::newRow("width past INT_MAX")
         << QByteArray(R"({"status":true,"x":10,"y":0,"width":2147483647,"height":5})")
-        << QPoint(10, 0) << QPoint(INT_MIN + 8, 4) << QPoint(INT_MIN + 8, 2);
+        << QPoint(10, 0) << QPoint(INT_MAX, 4) << QPoint(INT_MAX, 2) << true;
     QTest::newRow("wrapped x, INT_MIN y, negative height")
         << QByteArray(R"({"status":true,"x":4294967306,"y":-2147483648,"width":2147483647,"height":-5})")
-        << QPoint(10, INT_MIN) << QPoint(INT_MIN + 8, INT_MAX - 5) << QPoint(INT_MIN + 8, INT_MIN);
+        << QPoint(10, INT_MIN) << QPoint(INT_MAX, INT_MIN) << QPoint(INT_MAX - 1, INT_MIN) << true;
+    // Zero width contains no point, also at the very left end.
     QTest::newRow("INT_MIN left, zero width")
         << QByteArray(R"({"status":false,"x":-2147483648,"y":0,"width":0,"height":1})")
-        << QPoint(INT_MIN, 0) << QPoint(INT_MAX, 0) << QPoint(0, 0);
+        << QPoint(INT_MIN + 1, 0) << QPoint(INT_MIN, 0) << QPoint(0, 0) << true;
+    QTest::newRow("INT_MIN left, zero width, probe at INT_MIN")
+        << QByteArray(R"({"status":true,"x":-2147483648,"y":0,"width":0,"height":1})")
+        << QPoint(INT_MIN + 1, 0) << QPoint(INT_MIN, 0) << QPoint(INT_MIN, 0) << false;
 }
 
 void TestFuzzFindings::regionAtTheEndsOfTheIntRange()
@@ -44,6 +50,7 @@ void TestFuzzFindings::regionAtTheEndsOfTheIntRange()
     QFETCH(QPoint, topLeft);
     QFETCH(QPoint, bottomRight);
     QFETCH(QPoint, probe);
+    QFETCH(bool, answer);
 
     json envelope = json::parse(R"({"event":"titlebar-hover","data":[)" + item.toStdString() + "]}");
     QList<TitleRectData> regions;
@@ -53,10 +60,7 @@ void TestFuzzFindings::regionAtTheEndsOfTheIntRange()
     QCOMPARE(regions[0].rect.bottomRight(), bottomRight);
     qInfo("region %d,%d .. %d,%d", topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y());
 
-    // Asking about such a region must not fault either; the answer for an
-    // inverted rectangle is QRect::contains' own.
-    const bool expected = regions[0].rect.contains(probe, false) == regions[0].status;
-    QCOMPARE(Kavri::matchTitleBar(regions, probe), expected);
+    QCOMPARE(Kavri::matchTitleBar(regions, probe), answer);
 }
 
 // The parser reports a number beyond the range of a double as out_of_range,

@@ -80,14 +80,14 @@ void TestTitleBarRegions::parse_data()
         << Regions{out(1, 0, 1, 1)};
     QTest::newRow("integers wrap to 32 bits")
         << QByteArray(R"({"data":[{"status":true,"x":4294967297,"y":2147483648,"width":-4294967295,"height":18446744073709551615}]})")
-        << true << Regions{edges(true, 1, INT_MIN, 1, INT_MAX - 1)};
+        << true << Regions{edges(true, 1, INT_MIN, 1, INT_MIN)};
     QTest::newRow("floats at the range ends")
         << QByteArray(R"({"data":[{"status":true,"x":2147483647.9,"y":-2147483648.9,"width":0.0,"height":-0.0}]})")
-        << true << Regions{edges(true, INT_MAX, INT_MIN, INT_MAX - 1, INT_MAX)};
-    // The right and bottom edges wrap as well instead of overflowing.
-    QTest::newRow("edges wrap")
+        << true << Regions{edges(true, INT_MAX, INT_MIN + 1, INT_MAX - 1, INT_MIN)};
+    // Far edges beyond the int range stop at its ends instead of overflowing.
+    QTest::newRow("far edges stop at the int range")
         << QByteArray(R"({"data":[{"status":false,"x":2147483647,"y":-2147483648,"width":2,"height":-2}]})")
-        << true << Regions{edges(false, INT_MAX, INT_MIN, INT_MIN, INT_MAX - 2)};
+        << true << Regions{edges(false, INT_MAX, INT_MIN, INT_MAX, INT_MIN)};
 
     // Malformed: nothing is kept, also not the valid items before the fault.
     const auto malformed = [&](const char *name, const QByteArray &data) {
