@@ -16,6 +16,11 @@ bool writeString(const std::string &text, std::string &out)
     const auto *end = p + text.size();
     const auto *run = p;
     const auto flush = [&] { out.append(reinterpret_cast<const char *>(run), std::size_t(p - run)); };
+    // Room for the string and what commonly follows it, so that a long string
+    // is not copied once more by the next few bytes of the envelope.
+    const std::size_t needed = out.size() + text.size() + 2;
+    if (needed > out.capacity())
+        out.reserve(needed + needed / 16 + 64);
     out += '"';
     for (;;) {
         p = JsonScan::skipPlain(p, end);
