@@ -3,6 +3,7 @@
 // bridge must do for the same text (UTF-16 to UTF-8, parse, write, back to
 // UTF-16), measured in the same run.
 
+#include "echomodule.h"
 #include "alloccount.h"
 #include "payload.h"
 
@@ -21,17 +22,7 @@
 
 namespace {
 
-class EchoModule : public EventModule
-{
-public:
-    EchoModule() : EventModule("echo") {}
-
-    bool onMessage(const std::string &, json &parameter) override
-    {
-        parameter["response"] = parameter["data"];
-        return true;
-    }
-};
+using KavriTest::EchoModule;
 
 struct Texts
 {

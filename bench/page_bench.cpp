@@ -9,6 +9,7 @@
 //                push is reported beside the page's rate
 // Run under a display (xvfb-run). Options: --repetitions N, --out FILE.
 
+#include "echomodule.h"
 #include "benchsupport.h"
 #include "payload.h"
 
@@ -34,17 +35,7 @@
 
 namespace {
 
-class EchoModule : public EventModule
-{
-public:
-    EchoModule() : EventModule("echo") {}
-
-    bool onMessage(const std::string &, json &parameter) override
-    {
-        parameter["response"] = parameter["data"];
-        return true;
-    }
-};
+using KavriTest::EchoModule;
 
 // The payload of a push: [sequence number, text], so the page can read the
 // number from a fixed offset of either kind of push text without parsing it.
@@ -192,7 +183,7 @@ void printSummary(const QJsonArray &figures)
 
 int main(int argc, char **argv)
 {
-    KavriBench::prepareWebEngine();
+    KavriTest::prepareWebEngine();
     QApplication app(argc, argv);
 
     QCommandLineParser options;

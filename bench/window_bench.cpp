@@ -133,7 +133,7 @@ void hitTest(benchmark::State &state, QPoint pointInHost, long expected)
 
 int main(int argc, char **argv)
 {
-    KavriBench::prepareWebEngine();
+    KavriTest::prepareWebEngine();
     QApplication app(argc, argv);
 
     QWidget window;

@@ -1,6 +1,7 @@
 // Request and system-event texts from a hostile page, straight into the
 // dispatcher's slots. Besides crashes and sanitizer reports, every reply is
 // checked against what the envelope rules say it must be.
+#include "echomodule.h"
 #include "fuzzsupport.h"
 
 #include "bridge/channeltext.h"
@@ -14,16 +15,7 @@
 
 namespace {
 
-class EchoModule : public EventModule
-{
-public:
-    EchoModule() : EventModule("echo") {}
-    bool onMessage(const std::string &, json &parameter) override
-    {
-        parameter["response"] = parameter["data"];
-        return true;
-    }
-};
+using KavriTest::EchoModule;
 
 class DecliningModule : public EventModule
 {
