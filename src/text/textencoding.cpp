@@ -25,36 +25,25 @@ namespace {
 
 constexpr std::size_t conversionError = static_cast<std::size_t>(-1);
 
-// Appends the conversion of a NUL-terminated string. The measuring pass may
-// move the state, so the real pass starts afresh; its limit leaves room for
-// the terminator so that a closing shift sequence is never cut off.
-template <typename From, typename To, typename Convert>
-bool appendRun(const From *run, std::basic_string<To> &out, Convert convert)
-{
-    std::mbstate_t state{};
-    const From *source = run;
-    const std::size_t count = convert(nullptr, &source, 0, &state);
-    if (count == conversionError)
-        return false;
-    const std::size_t start = out.size();
-    out.resize(start + count + 1);
-    state = std::mbstate_t{};
-    source = run;
-    const std::size_t written = convert(&out[start], &source, count + 1, &state);
-    if (written == conversionError)
-        return false;
-    out.resize(start + written);
-    return true;
-}
-
-// The runtime functions read up to the first NUL, so text after an embedded
-// NUL is not converted: the local form is a C string.
+// The runtime functions read up to the first NUL: the local form is a C
+// string. The measuring pass may move the state, so the real pass starts
+// afresh; its limit leaves room for the terminator so that a closing shift
+// sequence is never cut off.
 template <typename To, typename From, typename Convert>
 std::basic_string<To> convertLocal(const std::basic_string<From> &in, Convert convert)
 {
-    std::basic_string<To> result;
-    if (!appendRun(in.c_str(), result, convert))
+    std::mbstate_t state{};
+    const From *source = in.c_str();
+    const std::size_t count = convert(nullptr, &source, 0, &state);
+    if (count == conversionError)
         return {};
+    std::basic_string<To> result(count + 1, To());
+    state = std::mbstate_t{};
+    source = in.c_str();
+    const std::size_t written = convert(&result[0], &source, count + 1, &state);
+    if (written == conversionError)
+        return {};
+    result.resize(written);
     return result;
 }
 
