@@ -1,6 +1,8 @@
 #ifndef KAVRI_BENCH_ALLOCCOUNT_H
 #define KAVRI_BENCH_ALLOCCOUNT_H
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 
 namespace KavriBench {
@@ -11,6 +13,13 @@ namespace KavriBench {
 // than new. Other threads (Qt's X connection reader, Chromium's) do not
 // count, so a figure belongs to the code under the benchmark loop alone.
 std::uint64_t allocationCount();
+
+// Reports the allocations since `before` per iteration, as the counter "allocs".
+inline void reportAllocations(benchmark::State &state, std::uint64_t before)
+{
+    state.counters["allocs"] =
+        benchmark::Counter(double(allocationCount() - before), benchmark::Counter::kAvgIterations);
+}
 
 } // namespace KavriBench
 

@@ -58,8 +58,7 @@ QString leastWork(const QString &text)
 
 void finish(benchmark::State &state, std::uint64_t allocationsBefore, std::size_t bytes)
 {
-    state.counters["allocs"] = benchmark::Counter(
-        double(KavriBench::allocationCount() - allocationsBefore), benchmark::Counter::kAvgIterations);
+    KavriBench::reportAllocations(state, allocationsBefore);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
 }
 

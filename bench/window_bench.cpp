@@ -9,6 +9,7 @@
 #include <kavri/qframelesshelper.h>
 #include <kavri/webengineview.h>
 
+#include "frameless/framelessrules.h"
 #include "view/titlebarregions.h"
 
 #include <QtWidgets/QApplication>
@@ -54,8 +55,7 @@ void checkTitleBar(benchmark::State &state)
             break;
         }
     }
-    state.counters["allocs"] = benchmark::Counter(
-        double(KavriBench::allocationCount() - before), benchmark::Counter::kAvgIterations);
+    KavriBench::reportAllocations(state, before);
 }
 
 // The two halves of checkTitleBar apart: Qt's mapping of the global point
@@ -79,25 +79,8 @@ void regionPass(benchmark::State &state)
             break;
         }
     }
-    state.counters["allocs"] = benchmark::Counter(
-        double(KavriBench::allocationCount() - before), benchmark::Counter::kAvgIterations);
+    KavriBench::reportAllocations(state, before);
 }
-
-// The layout of the Windows MSG, as a host's nativeEvent hands it over.
-struct Msg
-{
-    void *hwnd;
-    std::uint32_t message;
-    std::uintptr_t wParam;
-    std::intptr_t lParam;
-    std::uint32_t time;
-    std::int32_t ptX;
-    std::int32_t ptY;
-};
-
-constexpr std::uint32_t WM_NCHITTEST = 0x0084;
-constexpr long HTLEFT = 10;
-constexpr long HTCAPTION = 2;
 
 void hitTest(benchmark::State &state, QPoint pointInHost, long expected)
 {
@@ -107,9 +90,9 @@ void hitTest(benchmark::State &state, QPoint pointInHost, long expected)
 
     // The display runs at a device pixel ratio of 1, so native pixels are global ones.
     const QPoint global = host->mapToGlobal(pointInHost);
-    Msg msg{};
+    Kavri::NativeMessage msg{};
     msg.hwnd = reinterpret_cast<void *>(host->winId());
-    msg.message = WM_NCHITTEST;
+    msg.message = Kavri::Win::MsgNcHitTest;
     msg.lParam = std::intptr_t((global.x() & 0xffff) | ((global.y() & 0xffff) << 16));
     const QByteArray eventType("windows_generic_MSG");
     long result = 0;
@@ -123,8 +106,7 @@ void hitTest(benchmark::State &state, QPoint pointInHost, long expected)
         helper->nativeEvent(eventType, &msg, &result);
         benchmark::DoNotOptimize(result);
     }
-    state.counters["allocs"] = benchmark::Counter(
-        double(KavriBench::allocationCount() - before), benchmark::Counter::kAvgIterations);
+    KavriBench::reportAllocations(state, before);
     if (result != expected)
         state.SkipWithError("the hit test changed its answer");
 }
@@ -157,8 +139,8 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("checkTitleBar", checkTitleBar)->Arg(1)->Arg(8)->Arg(32);
     benchmark::RegisterBenchmark("mapFromGlobal", mapFromGlobal);
     benchmark::RegisterBenchmark("regionPass", regionPass)->Arg(1)->Arg(8)->Arg(32);
-    benchmark::RegisterBenchmark("hitTest/border", hitTest, QPoint(1, 300), HTLEFT);
-    benchmark::RegisterBenchmark("hitTest/titlebar", hitTest, barPointInView, HTCAPTION);
+    benchmark::RegisterBenchmark("hitTest/border", hitTest, QPoint(1, 300), long(Kavri::Win::HitLeft));
+    benchmark::RegisterBenchmark("hitTest/titlebar", hitTest, barPointInView, long(Kavri::Win::HitCaption));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
