@@ -23,11 +23,25 @@ function figure(name, unit, values, extra) {
     figures.push(Object.assign({ name, unit, values }, extra || {}));
 }
 
-async function roundTrips(o, plan, request, reply, repetitions) {
-    const kinds = {
+// The same request through the bridge and through the raw channel, with the
+// length each kind's answer must have.
+function callKinds(o, request, reply) {
+    return {
         bridge: { call: () => invoke(o.WebEventDispatch, 'msgToQt', request), length: reply.length },
         raw: { call: () => invoke(o.RawChannel, 'echo', request), length: request.length },
     };
+}
+
+function reportCalls(prefix, bytes, perCall, wrong, extra) {
+    for (const kind in perCall) {
+        figure(`${prefix}/${kind}/${bytes}`, 'us', perCall[kind], extra);
+        if (wrong[kind])
+            errors.push(`${prefix}/${kind}/${bytes}: ${wrong[kind]} answers of the wrong length`);
+    }
+}
+
+async function roundTrips(o, plan, request, reply, repetitions) {
+    const kinds = callKinds(o, request, reply);
     const perCall = { bridge: [], raw: [] };
     const wrong = { bridge: 0, raw: 0 };
     for (let rep = 0; rep < repetitions; ++rep) {
@@ -50,18 +64,11 @@ async function roundTrips(o, plan, request, reply, repetitions) {
         for (const kind in spent)
             perCall[kind].push(spent[kind] * 1000 / calls);
     }
-    for (const kind in perCall) {
-        figure(`roundtrip/${kind}/${plan.bytes}`, 'us', perCall[kind]);
-        if (wrong[kind])
-            errors.push(`roundtrip/${kind}/${plan.bytes}: ${wrong[kind]} answers of the wrong length`);
-    }
+    reportCalls('roundtrip', plan.bytes, perCall, wrong);
 }
 
 async function inFlight(o, plan, request, reply, repetitions) {
-    const kinds = {
-        bridge: { call: () => invoke(o.WebEventDispatch, 'msgToQt', request), length: reply.length },
-        raw: { call: () => invoke(o.RawChannel, 'echo', request), length: request.length },
-    };
+    const kinds = callKinds(o, request, reply);
     const perCall = { bridge: [], raw: [] };
     const wrong = { bridge: 0, raw: 0 };
     for (let rep = 0; rep < repetitions; ++rep) {
@@ -77,11 +84,7 @@ async function inFlight(o, plan, request, reply, repetitions) {
             wrong[kind] += answers.filter(a => a.length !== k.length).length;
         }
     }
-    for (const kind in perCall) {
-        figure(`inflight/${kind}/${plan.bytes}`, 'us', perCall[kind], { inFlight: plan.inFlight });
-        if (wrong[kind])
-            errors.push(`inflight/${kind}/${plan.bytes}: ${wrong[kind]} answers of the wrong length`);
-    }
+    reportCalls('inflight', plan.bytes, perCall, wrong, { inFlight: plan.inFlight });
 }
 
 // One receiver per kind stays connected; a burst arms it with what to expect.
