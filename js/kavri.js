@@ -82,17 +82,17 @@
         });
     });
 
-    function call(slot, text) {
-        return new Promise((resolve) => dispatch[slot](text, resolve));
-    }
-
-    async function request(module, event, data) {
-        const envelope = { module: module, event: event };
+    // The text is written at once, so later changes to data do not travel.
+    async function call(slot, envelope, data) {
         if (data !== undefined)
             envelope.data = data;
         const text = JSON.stringify(envelope);
         await ready;
-        const replyText = await call('msgToQt', text);
+        return new Promise((resolve) => dispatch[slot](text, resolve));
+    }
+
+    async function request(module, event, data) {
+        const replyText = await call('msgToQt', { module: module, event: event }, data);
         let reply;
         try {
             reply = JSON.parse(replyText);
@@ -130,12 +130,7 @@
     }
 
     async function systemEvent(event, data) {
-        const envelope = { event: event };
-        if (data !== undefined)
-            envelope.data = data;
-        const text = JSON.stringify(envelope);
-        await ready;
-        return (await call('sysmsgToQt', text)) === true;
+        return (await call('sysmsgToQt', { event: event }, data)) === true;
     }
 
     // --- Title bar ---------------------------------------------------------
