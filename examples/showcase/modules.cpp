@@ -18,6 +18,17 @@ json dataOf(const json &envelope)
     return envelope.value("data", json());
 }
 
+// Page data is whatever the page sent: look before reading a member.
+bool isNumberAt(const json &data, const char *key)
+{
+    return data.is_object() && data.value(key, json()).is_number();
+}
+
+std::string stringAt(const json &data, const char *key, const std::string &fallback = std::string())
+{
+    return data.is_object() && data.value(key, json()).is_string() ? data[key].get<std::string>() : fallback;
+}
+
 void traceRequest(const std::string &module, const std::string &eventName, const json &envelope)
 {
     if (envelope.contains("data"))
@@ -94,7 +105,7 @@ bool WindowModule::handle(const std::string &eventName, json &parameter)
     } else if (eventName == "probe") {
         // Asks the view exactly what the frameless helper asks on a hit test.
         const json &data = parameter["data"];
-        if (!data.is_object() || !data.value("x", json()).is_number() || !data.value("y", json()).is_number()) {
+        if (!isNumberAt(data, "x") || !isNumberAt(data, "y")) {
             parameter["error"] = "probe needs numbers x and y";
             return true;
         }
@@ -115,8 +126,7 @@ bool DemoModule::handle(const std::string &eventName, json &parameter)
 {
     const json data = dataOf(parameter);
     if (eventName == "greet") {
-        const std::string name = data.is_object() && data.value("name", json()).is_string()
-            ? data["name"].get<std::string>() : std::string();
+        const std::string name = stringAt(data, "name");
         if (name.find_first_not_of(" \t") == std::string::npos) {
             parameter["error"] = {{"code", "empty-name"}, {"message", "Tell me your name first."}};
             return true;
@@ -125,7 +135,7 @@ bool DemoModule::handle(const std::string &eventName, json &parameter)
         return true;
     }
     if (eventName == "divide") {
-        if (!data.is_object() || !data.value("a", json()).is_number() || !data.value("b", json()).is_number()) {
+        if (!isNumberAt(data, "a") || !isNumberAt(data, "b")) {
             parameter["error"] = "a and b must be numbers";
             return true;
         }
@@ -174,8 +184,7 @@ bool ClockModule::handle(const std::string &eventName, json &parameter)
 
 void MenuModule::contextMenu(const json &data, QMenu *menu)
 {
-    const std::string file = data.is_object() && data.value("file", json()).is_string()
-        ? data["file"].get<std::string>() : std::string("this item");
+    const std::string file = stringAt(data, "file", "this item");
     trace("page", getName(), "context-menu", data);
 
     const bool dark = showcase->prefs.value("theme", "") == "dark";
@@ -229,8 +238,7 @@ bool HubModule::handle(const std::string &eventName, json &parameter)
 {
     const json data = dataOf(parameter);
     if (eventName == "broadcast") {
-        const std::string text = data.is_object() && data.value("text", json()).is_string()
-            ? data["text"].get<std::string>() : std::string();
+        const std::string text = stringAt(data, "text");
         if (text.empty()) {
             parameter["error"] = "nothing to broadcast";
             return true;
