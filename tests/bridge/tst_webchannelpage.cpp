@@ -1,6 +1,7 @@
 #include "bridge/webeventdispatch.h"
 
 #include "kavritest.h"
+#include "pagescript.h"
 #include "testmodules.h"
 
 #include <QtCore/QFile>
@@ -23,15 +24,7 @@ private:
 
 QVariant TestWebChannelPage::evaluate(QWebEnginePage &page, const QString &script)
 {
-    QVariant result;
-    bool done = false;
-    page.runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        qWarning("script did not finish: %s", qPrintable(script));
-    return result;
+    return KavriTest::runScript(&page, script, 10000);
 }
 
 void TestWebChannelPage::pageTalksToModules()

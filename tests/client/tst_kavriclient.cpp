@@ -3,6 +3,7 @@
 
 #include "bridge/webeventdispatch.h"
 #include "kavritest.h"
+#include "pagescript.h"
 
 #include <QtCore/QTimer>
 #include <QtWebEngineWidgets/QWebEnginePage>
@@ -94,15 +95,7 @@ private:
 
 QVariant tst_KavriClient::js(QWebEnginePage *page, const QString &code)
 {
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(code, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, Timeout))
-        qWarning("script did not finish: %s", qPrintable(code));
-    return result;
+    return KavriTest::runScript(page, code, Timeout);
 }
 
 // Runs body as an async function in the page. The outcome is {"ok": value},

@@ -6,6 +6,7 @@
 #include <kavri/webengineview.h>
 
 #include "kavritest.h"
+#include "pagescript.h"
 
 #include <QtCore/QProcess>
 #include <QtGui/QScreen>
@@ -212,15 +213,7 @@ bool TestSystemMoveWm::pointTo(QPoint local)
 
 QVariant TestSystemMoveWm::page(const QString &expression)
 {
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(expression, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 5000))
-        qWarning("no answer from the page to %s", qPrintable(expression));
-    return result;
+    return KavriTest::runScript(view->page(), expression, 5000);
 }
 
 void TestSystemMoveWm::draggingTheTitleBarMovesTheWindow()

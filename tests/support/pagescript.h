@@ -1,0 +1,34 @@
+#ifndef KAVRI_TESTS_PAGESCRIPT_H
+#define KAVRI_TESTS_PAGESCRIPT_H
+
+#include <QtCore/QVariant>
+#include <QtTest/QtTest>
+#include <QtWebEngineWidgets/QWebEnginePage>
+
+#include <memory>
+
+namespace KavriTest {
+
+// Runs a script in the page and waits for its value; an invalid QVariant
+// stands for "no answer in time". The answer lives on the heap because it may
+// still arrive after this call has given up.
+inline QVariant runScript(QWebEnginePage *page, const QString &script, int timeout)
+{
+    struct Answer
+    {
+        QVariant value;
+        bool done = false;
+    };
+    const auto answer = std::make_shared<Answer>();
+    page->runJavaScript(script, [answer](const QVariant &value) {
+        answer->value = value;
+        answer->done = true;
+    });
+    if (!QTest::qWaitFor([&] { return answer->done; }, timeout))
+        qWarning("no answer from the page to %s", qPrintable(script));
+    return answer->value;
+}
+
+} // namespace KavriTest
+
+#endif // KAVRI_TESTS_PAGESCRIPT_H
