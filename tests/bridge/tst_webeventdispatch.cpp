@@ -84,6 +84,15 @@ ScriptedModule::Handler handlerFor(Answer answer)
     return {};
 }
 
+// Registered as owned: the pointer is valid while the dispatcher lives.
+ScriptedModule *addDemo(WebEventDispatch &dispatcher, Answer answer)
+{
+    auto *module = new ScriptedModule("demo");
+    module->handler = handlerFor(answer);
+    dispatcher.addEventModule(module);
+    return module;
+}
+
 const QString notCalled = QStringLiteral("<not called>");
 const QString noModule = QStringLiteral("{\"error\":\"can't find module handler\"}");
 
@@ -182,9 +191,7 @@ void TestWebEventDispatch::replies()
     QFETCH(QString, eventSeen);
 
     WebEventDispatch dispatcher(nullptr);
-    auto *module = new ScriptedModule("demo");
-    module->handler = handlerFor(answer);
-    dispatcher.addEventModule(module);
+    const ScriptedModule *module = addDemo(dispatcher, answer);
 
     QCOMPARE(dispatcher.msgToQt(request), reply);
     if (eventSeen == notCalled) {
@@ -231,9 +238,7 @@ void TestWebEventDispatch::channelText()
     QFETCH(QString, reply);
 
     WebEventDispatch dispatcher(nullptr);
-    auto *module = new ScriptedModule("demo");
-    module->handler = handlerFor(Answer::EchoData);
-    dispatcher.addEventModule(module);
+    addDemo(dispatcher, Answer::EchoData);
 
     QCOMPARE(dispatcher.msgToQt(request), reply);
 }
@@ -278,9 +283,7 @@ void TestWebEventDispatch::badRequests()
     QFETCH(QString, reply);
 
     WebEventDispatch dispatcher(nullptr);
-    auto *module = new ScriptedModule("demo");
-    module->handler = handlerFor(Answer::AcceptSilently);
-    dispatcher.addEventModule(module);
+    const ScriptedModule *module = addDemo(dispatcher, Answer::AcceptSilently);
 
     QCOMPARE(dispatcher.msgToQt(request), reply);
     QVERIFY(module->events.empty());
@@ -310,9 +313,7 @@ void TestWebEventDispatch::nestingLimit()
     QFETCH(QString, reply);
 
     WebEventDispatch dispatcher(nullptr);
-    auto *module = new ScriptedModule("demo");
-    module->handler = handlerFor(Answer::EchoData);
-    dispatcher.addEventModule(module);
+    addDemo(dispatcher, Answer::EchoData);
 
     QCOMPARE(dispatcher.msgToQt(request), reply);
 }
