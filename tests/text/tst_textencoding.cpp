@@ -80,6 +80,16 @@ private:
 
 const QByteArray badConversion = "bad conversion\n";
 
+// Runs a conversion and hands back its result and what it wrote to std::cerr.
+template <typename Convert>
+auto capturingCerr(Convert convert, QByteArray &written)
+{
+    CerrCapture capture;
+    auto result = convert();
+    written = capture.text();
+    return result;
+}
+
 } // namespace
 
 class TestTextEncoding : public QObject
@@ -217,13 +227,8 @@ void TestTextEncoding::localToWide()
     QFETCH(std::wstring, wide);
     ENTER_LOCALE(localeTag);
 
-    std::wstring result;
     QByteArray errors;
-    {
-        CerrCapture capture;
-        result = Kavri::localToWide(local.toStdString());
-        errors = capture.text();
-    }
+    const std::wstring result = capturingCerr([&] { return Kavri::localToWide(local.toStdString()); }, errors);
     QCOMPARE(show(result), show(wide));
     QCOMPARE(errors, QByteArray());
 }
@@ -251,13 +256,8 @@ void TestTextEncoding::wideToLocal()
     QFETCH(std::wstring, wide);
     ENTER_LOCALE(localeTag);
 
-    std::string result;
     QByteArray errors;
-    {
-        CerrCapture capture;
-        result = Kavri::wideToLocal(wide);
-        errors = capture.text();
-    }
+    const std::string result = capturingCerr([&] { return Kavri::wideToLocal(wide); }, errors);
     QCOMPARE(toByteArray(result), local);
     QCOMPARE(errors, QByteArray());
 }
@@ -296,13 +296,8 @@ void TestTextEncoding::utf8ToWide()
     QFETCH(std::wstring, wide);
     QFETCH(QByteArray, errors);
 
-    std::wstring result;
     QByteArray written;
-    {
-        CerrCapture capture;
-        result = Kavri::utf8ToWide(utf8.toStdString());
-        written = capture.text();
-    }
+    const std::wstring result = capturingCerr([&] { return Kavri::utf8ToWide(utf8.toStdString()); }, written);
     QCOMPARE(show(result), show(wide));
     QCOMPARE(written, errors);
 }
@@ -324,13 +319,8 @@ void TestTextEncoding::wideToUtf8()
     QFETCH(std::wstring, wide);
     QFETCH(QByteArray, errors);
 
-    std::string result;
     QByteArray written;
-    {
-        CerrCapture capture;
-        result = Kavri::wideToUtf8(wide);
-        written = capture.text();
-    }
+    const std::string result = capturingCerr([&] { return Kavri::wideToUtf8(wide); }, written);
     QCOMPARE(toByteArray(result), utf8);
     QCOMPARE(written, errors);
 }
@@ -369,13 +359,8 @@ void TestTextEncoding::localToUtf8()
     QFETCH(QByteArray, errors);
     ENTER_LOCALE(localeTag);
 
-    std::string result;
     QByteArray written;
-    {
-        CerrCapture capture;
-        result = Kavri::localToUtf8(local.toStdString());
-        written = capture.text();
-    }
+    const std::string result = capturingCerr([&] { return Kavri::localToUtf8(local.toStdString()); }, written);
     QCOMPARE(toByteArray(result), utf8);
     QCOMPARE(written, errors);
 }
@@ -410,13 +395,8 @@ void TestTextEncoding::utf8ToLocal()
     QFETCH(QByteArray, errors);
     ENTER_LOCALE(localeTag);
 
-    std::string result;
     QByteArray written;
-    {
-        CerrCapture capture;
-        result = Kavri::utf8ToLocal(utf8.toStdString());
-        written = capture.text();
-    }
+    const std::string result = capturingCerr([&] { return Kavri::utf8ToLocal(utf8.toStdString()); }, written);
     QCOMPARE(toByteArray(result), local);
     QCOMPARE(written, errors);
 }
