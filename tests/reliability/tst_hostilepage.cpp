@@ -5,7 +5,9 @@
 #include <kavri/webengineview.h>
 
 #include "bridge/webeventdispatch.h"
+#include "closingmenumodule.h"
 #include "kavritest.h"
+#include "pagescript.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -41,25 +43,6 @@ qint64 residentBytes()
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : -1;
 }
-
-// Its menu's "Close window" closes the view with deleteLater.
-class MenuModule : public EventModule
-{
-public:
-    explicit MenuModule(QWidget *window) : EventModule("menu"), window(window) {}
-    void contextMenu(const json &, QMenu *menu) override
-    {
-        QPointer<QWidget> target = window;
-        menu->addAction(QStringLiteral("Stay"));
-        QObject::connect(menu->addAction(QStringLiteral("Close window")), &QAction::triggered, [target] {
-            if (target)
-                target->deleteLater();
-        });
-    }
-
-private:
-    QPointer<QWidget> window;
-};
 
 } // namespace
 
@@ -137,17 +120,7 @@ WebEventDispatch *TestHostilePage::dispatcher() const
 
 QVariant TestHostilePage::run(const QString &script)
 {
-    QVariant value;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &v) {
-        value = v;
-        done = true;
-    });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < PageTimeout)
-        QTest::qWait(5);
-    return value;
+    return KavriTest::runScript(view->page(), script, PageTimeout);
 }
 
 QVariant TestHostilePage::waitForResult(int timeout)
@@ -379,7 +352,7 @@ void TestHostilePage::navigationWithRequestsInFlight()
 // menu's action closes the view.
 void TestHostilePage::pageKeepsSendingWhileMenuIsOpen()
 {
-    view->addEventModule(new MenuModule(view.get()));
+    view->addEventModule(new ClosingMenuModule(view.get()));
     QPointer<WebEngineView> guard = view.get();
 
     int replacements = 0;

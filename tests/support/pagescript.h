@@ -1,6 +1,7 @@
 #ifndef KAVRI_TESTS_PAGESCRIPT_H
 #define KAVRI_TESTS_PAGESCRIPT_H
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QVariant>
 #include <QtTest/QtTest>
 #include <QtWebEngineWidgets/QWebEnginePage>
@@ -24,7 +25,12 @@ inline QVariant runScript(QWebEnginePage *page, const QString &script, int timeo
         answer->value = value;
         answer->done = true;
     });
-    if (!QTest::qWaitFor([&] { return answer->done; }, timeout))
+    // Not qWaitFor: it sleeps between passes, which starves a page that keeps
+    // the channel busy.
+    const QDeadlineTimer deadline(timeout);
+    while (!answer->done && !deadline.hasExpired())
+        QTest::qWait(5);
+    if (!answer->done)
         qWarning("no answer from the page to %s", qPrintable(script));
     return answer->value;
 }
