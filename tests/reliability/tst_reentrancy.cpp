@@ -4,6 +4,7 @@
 // closes the window owning the dispatcher with deleteLater. Driven through the
 // dispatcher's slots directly, so it runs in the sanitizer build as well.
 #include "bridge/webeventdispatch.h"
+#include "closingmenumodule.h"
 #include "kavritest.h"
 
 #include <QtCore/QPointer>
@@ -28,24 +29,12 @@ public:
     }
 };
 
-// Offers "Close window", which closes the window with deleteLater.
-class MenuModule : public EventModule
+// Counted with the echo modules: none may outlive the window.
+class MenuModule : public ClosingMenuModule
 {
 public:
-    explicit MenuModule(QWidget *window) : EventModule("menu"), window(window) { ++liveModules; }
+    explicit MenuModule(QWidget *window) : ClosingMenuModule(window) { ++liveModules; }
     ~MenuModule() override { --liveModules; }
-    void contextMenu(const json &, QMenu *menu) override
-    {
-        QPointer<QWidget> target = window;
-        menu->addAction(QStringLiteral("Stay"));
-        QObject::connect(menu->addAction(QStringLiteral("Close window")), &QAction::triggered, [target] {
-            if (target)
-                target->deleteLater();
-        });
-    }
-
-private:
-    QPointer<QWidget> window;
 };
 
 class SystemReceiver : public QObject
