@@ -1,6 +1,7 @@
 // The quick reader and writer against the JSON library itself: for every
 // text both must give the same value with the same number types, or the same
 // error text; for every value the same bytes, or the same error.
+#include "jsonidentical.h"
 #include "bridge/channeltext.h"
 #include "bridge/jsonreader.h"
 #include "bridge/jsonwriter.h"
@@ -25,33 +26,7 @@ std::string raw(const char (&text)[N])
     return std::string(text, N - 1);
 }
 
-// json's operator== takes 1 and 1.0 for equal.
-bool identical(const json &a, const json &b)
-{
-    if (a.type() != b.type())
-        return false;
-    if (a.is_object()) {
-        if (a.size() != b.size())
-            return false;
-        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
-            if (i.key() != j.key() || !identical(i.value(), j.value()))
-                return false;
-        return true;
-    }
-    if (a.is_array()) {
-        if (a.size() != b.size())
-            return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!identical(a[i], b[i]))
-                return false;
-        return true;
-    }
-    if (a.is_number_float()) {
-        const double x = a.get<double>(), y = b.get<double>();
-        return std::memcmp(&x, &y, sizeof x) == 0;
-    }
-    return a == b;
-}
+using KavriTest::identical;
 
 template<class Call>
 QString outcome(Call call)
