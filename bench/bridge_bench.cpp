@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 // In-process cost of the bridge: a request through msgToQt to an echo module
 // and a push through EventModule::send, each against the least work any
 // bridge must do for the same text (UTF-16 to UTF-8, parse, write, back to

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 // End to end in a real page: the page's script drives every measurement and
 // reports its figures back through the channel. Each bridge figure has a raw
 // QWebChannel twin carrying the same text, measured alternately in the same

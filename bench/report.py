@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Kavri authors
+# SPDX-License-Identifier: MIT
 """Prints one table from the benchmark outputs of scripts/bench.
 
 Arguments: Google Benchmark JSON files (run with repetitions; their median

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 // The two questions asked on every mouse move over a frameless window: the
 // view's checkTitleBar over the page's regions, and the helper's answer to a
 // native hit test. Both must stay far below a frame's budget and allocate

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 // The frameless window's hit-test rules with arbitrary geometry: native
 // cursor words, screens, device pixel ratios, widget sizes and adjusted frame
 // rectangles. Inputs stay within what Windows and Qt can deliver (16-bit

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 // The quick JSON reader and writer against the library's own parse and dump.
 // Every input is read as a text by both readers and, separately, taken as a
 // program that builds a value (arbitrary bytes in keys and strings, raw

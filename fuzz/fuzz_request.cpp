@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 // Request and system-event texts from a hostile page, straight into the
 // dispatcher's slots. Besides crashes and sanitizer reports, every reply is
 // checked against what the envelope rules say it must be.

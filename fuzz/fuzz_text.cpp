@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 // The text encoding helpers with arbitrary bytes and wide characters, under
 // the C locale and a UTF-8 one. Whatever the input, a conversion either
 // round-trips or yields an empty string, never a partial or invalid one.

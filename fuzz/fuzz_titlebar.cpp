@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 // System-event texts, "titlebar-hover" reports among them, read as the
 // dispatcher reads them and handed to the view's region handling; the
 // resulting list then answers title-bar questions at points on and around

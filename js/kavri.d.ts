@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 // Type declarations for kavri.js, the page side of a Kavri application.
 // kavri.js defines the global `kavri` (and module.exports where a bundler
 // provides it); it needs Qt's qwebchannel.js loaded before it.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Kavri authors
+# SPDX-License-Identifier: MIT
 # Sourced by the scripts beside it: the packages every build needs, their
 # installation on Debian, and the environment Chromium needs to start.
 

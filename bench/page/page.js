@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 'use strict';
 
 // Sizes of the texts that cross the channel, and how much of each figure one

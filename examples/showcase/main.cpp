@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 // Kavri showcase: a frameless window whose page, bundled as a resource,
 // talks to the host's modules through kavri.js.
 //

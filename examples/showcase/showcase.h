@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 #ifndef SHOWCASE_SHOWCASE_H
 #define SHOWCASE_SHOWCASE_H
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 #ifndef SHOWCASE_SHOWCASEWINDOW_H
 #define SHOWCASE_SHOWCASEWINDOW_H
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 #ifndef SHOWCASE_TRACE_H
 #define SHOWCASE_TRACE_H
 

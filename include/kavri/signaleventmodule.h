@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 #ifndef KAVRI_SIGNALEVENTMODULE_H
 #define KAVRI_SIGNALEVENTMODULE_H
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 #ifndef KAVRI_JSONWRITER_H
 #define KAVRI_JSONWRITER_H
 

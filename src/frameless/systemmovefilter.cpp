@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 #include "frameless/systemmovefilter.h"
 
 #include <QtCore/QCoreApplication>

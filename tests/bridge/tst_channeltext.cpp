@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 // The quick reader and writer against the JSON library itself: for every
 // text both must give the same value with the same number types, or the same
 // error text; for every value the same bytes, or the same error.

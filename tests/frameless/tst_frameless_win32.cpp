@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 // Runs the frameless rules and the Win32 layer against real windows (under
 // Windows or wine). Built without Qt: the window procedure below answers the
 // messages the way QFramelessHelper::nativeEvent does, from the same rules.

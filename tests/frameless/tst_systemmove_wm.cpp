@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 // A frameless window with a real page under a real window manager (openbox),
 // the pointer driven by xdotool as a user would. Runs on a virtual display of
 // its own (see CMakeLists.txt): it moves the pointer and the windows.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 // The helper's own moving and resizing on a display without a window manager,
 // where every system move and resize is refused: run it on a display of its
 // own (see CMakeLists.txt). tst_systemmove_wm covers the accepted side.

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Kavri authors
+# SPDX-License-Identifier: MIT
 # Runs a command under the openbox window manager on the current display,
 # normally a virtual one that xvfb-run made for this test alone.
 set -u

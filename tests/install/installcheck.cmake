@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Kavri authors
+# SPDX-License-Identifier: MIT
 # cmake -P script behind the install_consumer test; see CMakeLists.txt.
 foreach(var KAVRI_BUILD_DIR WORK_DIR CONSUMER_SOURCE_DIR CONSUMER_GENERATOR)
     if(NOT ${var})

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 // Inputs the fuzzers found or that sit where they found trouble. Most of
 // these only misbehave under the sanitizers (undefined behaviour that happens
 // to give the expected numbers in an ordinary build), which is why they run

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 // A page that does everything a buggy or hostile page can do through the
 // channel, end to end in the web engine. After each onslaught the host must
 // still be up and answer the next request correctly.

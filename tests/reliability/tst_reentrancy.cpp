@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 // While a context menu's nested event loop runs, everything else keeps
 // happening: requests, system events, pushes, modules replaced and destroyed
 // (the module whose menu is open among them), and finally a menu action that

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 #ifndef KAVRI_TESTS_KAVRITEST_H
 #define KAVRI_TESTS_KAVRITEST_H
 

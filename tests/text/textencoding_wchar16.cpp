@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 // Checks the UTF-16 form of the wide conversions; built only where wchar_t
 // has 16 bits (a MinGW build run under Wine), without Qt.
 #include "text/textencoding.h"

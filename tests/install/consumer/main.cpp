@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
 #include <kavri/eventmodule.h>
 #include <kavri/signaleventmodule.h>
 
