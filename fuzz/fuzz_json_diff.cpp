@@ -7,8 +7,8 @@
 // give the same value: same types all the way down, same bytes when written.
 #include "jsonidentical.h"
 #include "bridge/channeltext.h"
-#include "bridge/jsonreader.h"
-#include "bridge/jsonwriter.h"
+#include "json/jsonreader.h"
+#include "json/jsonwriter.h"
 
 #include <cstdint>
 #include <cstdio>

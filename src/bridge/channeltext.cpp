@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "bridge/channeltext.h"
 
-#include "bridge/jsonreader.h"
-#include "bridge/jsonwriter.h"
+#include "json/jsonreader.h"
+#include "json/jsonwriter.h"
 
 #include <QtCore/QByteArray>
 

@@ -3,7 +3,7 @@
 #include <kavri/webengineview.h>
 
 #include "bridge/webeventdispatch.h"
-#include "client/clientresources.h"
+#include "pagescript/clientresources.h"
 #include "view/titlebarregions.h"
 
 #include <QtWebChannel/QWebChannel>

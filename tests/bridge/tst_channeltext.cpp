@@ -5,8 +5,8 @@
 // error text; for every value the same bytes, or the same error.
 #include "jsonidentical.h"
 #include "bridge/channeltext.h"
-#include "bridge/jsonreader.h"
-#include "bridge/jsonwriter.h"
+#include "json/jsonreader.h"
+#include "json/jsonwriter.h"
 
 #include "kavritest.h"
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
-#include "client/clientresources.h"
+#include "pagescript/clientresources.h"
 
 #include <QtCore/qglobal.h>
 

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
-#include "bridge/jsonreader.h"
+#include "json/jsonreader.h"
 
 #include "bridge/channeltext.h"
-#include "bridge/jsonscan.h"
+#include "json/jsonscan.h"
 
 #include <clocale>
 #include <cmath>

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
-#include "bridge/jsonwriter.h"
+#include "json/jsonwriter.h"
 
-#include "bridge/jsonscan.h"
+#include "json/jsonscan.h"
 
 #include <charconv>
 #include <cmath>
