@@ -16,6 +16,7 @@
 #include "payload.h"
 
 #include "bridge/channeltext.h"
+#include "json/jsonwriter.h"
 
 #include <kavri/eventmodule.h>
 #include <kavri/webengineview.h>
@@ -44,7 +45,7 @@ using KavriTest::EchoModule;
 json pushData(int bytes)
 {
     const json frame = {{"data", {0, ""}}, {"event", "tick"}, {"module", "echo"}};
-    const std::size_t overhead = Kavri::dumpChannelJson(frame).size();
+    const std::size_t overhead = Kavri::writeJson(frame).size();
     return json::array({0, KavriBench::payloadText(std::size_t(bytes) > overhead ? bytes - overhead : 0)});
 }
 

@@ -23,14 +23,9 @@ json readChannelText(const QString &text)
     return readJson(begin, begin + std::strlen(begin));
 }
 
-std::string dumpChannelJson(const json &value)
-{
-    return writeJson(value);
-}
-
 QString writeChannelText(const json &value)
 {
-    const std::string text = dumpChannelJson(value);
+    const std::string text = writeJson(value);
     return QString::fromUtf8(text.data(), int(text.size()));
 }
 

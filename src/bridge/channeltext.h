@@ -27,10 +27,9 @@ public:
 // NestingTooDeep for values nested deeper than MaxNestingDepth.
 json readChannelText(const QString &text);
 
-// Compact, keys sorted, raw UTF-8. Throws json::type_error (316) for invalid
-// UTF-8 in a string.
+// writeJson's text (compact, keys sorted, raw UTF-8) as UTF-16. Throws
+// json::type_error (316) for invalid UTF-8 in a string.
 QString writeChannelText(const json &value);
-std::string dumpChannelJson(const json &value);
 
 } // namespace Kavri
 

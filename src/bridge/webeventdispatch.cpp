@@ -3,6 +3,7 @@
 #include "bridge/webeventdispatch.h"
 
 #include "bridge/channeltext.h"
+#include "json/jsonwriter.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QCursor>
@@ -156,7 +157,7 @@ void WebEventDispatch::showContextMenu(EventModule *module, json &request)
     } else if (data.is_string()) {
         module->contextMenu(json(data.get<std::string>()), menu);
     } else {
-        module->contextMenu(json(Kavri::dumpChannelJson(data)), menu);
+        module->contextMenu(json(Kavri::writeJson(data)), menu);
     }
 
     // The module and this dispatcher may both be gone once exec returns.

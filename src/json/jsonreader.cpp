@@ -3,6 +3,7 @@
 #include "json/jsonreader.h"
 
 #include "bridge/channeltext.h"
+#include "json/jsonlibraryinternals.h"
 #include "json/jsonscan.h"
 
 #include <clocale>
@@ -64,7 +65,7 @@ private:
             throw NestingTooDeep();
     }
 
-    nlohmann::detail::json_sax_dom_parser<json> dom;
+    JsonLibrary::DomBuilder dom;
     int depth = 0;
 };
 
@@ -425,7 +426,7 @@ json readJsonReference(const char *begin, const char *end)
 {
     json result;
     DepthLimitedBuilder builder(result);
-    json::sax_parse(begin, end, &builder, nlohmann::detail::input_format_t::json, true, false);
+    JsonLibrary::saxParse(begin, end, &builder);
     return result;
 }
 

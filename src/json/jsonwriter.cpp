@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "json/jsonwriter.h"
 
+#include "json/jsonlibraryinternals.h"
 #include "json/jsonscan.h"
 
 #include <charconv>
@@ -122,7 +123,7 @@ bool writeValue(const json &value, std::string &out)
             return true;
         }
         char buffer[64];
-        const char *last = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, number);
+        const char *last = JsonLibrary::writeDouble(buffer, buffer + sizeof buffer, number);
         out.append(buffer, std::size_t(last - buffer));
         return true;
     }
