@@ -12,6 +12,8 @@
 #include <kavri/webengineview.h>
 
 #include "frameless/framelessrules.h"
+#include "frameless/nativeeventbackend.h"
+#include "frameless/win32layer.h"
 #include "view/titlebarregions.h"
 
 #include <QtWidgets/QApplication>
@@ -25,7 +27,7 @@
 namespace {
 
 WebEngineView *view;
-QFramelessHelper *helper;
+Kavri::FramelessBackend *hitTester;
 QWidget *host;
 
 // One inclusion for the bar, the rest exclusions for its buttons along the
@@ -94,18 +96,18 @@ void hitTest(benchmark::State &state, QPoint pointInHost, long expected)
     const QPoint global = host->mapToGlobal(pointInHost);
     Kavri::NativeMessage msg{};
     msg.hwnd = reinterpret_cast<void *>(host->winId());
-    msg.message = Kavri::Win::MsgNcHitTest;
+    msg.message = Kavri::WindowsCodes::MsgNcHitTest;
     msg.lParam = std::intptr_t((global.x() & 0xffff) | ((global.y() & 0xffff) << 16));
     const QByteArray eventType("windows_generic_MSG");
-    long result = 0;
-    if (!helper->nativeEvent(eventType, &msg, &result) || result != expected) {
+    std::intptr_t result = 0;
+    if (!hitTester->nativeEvent(eventType, &msg, &result) || result != expected) {
         state.SkipWithError("the hit test gave another code");
         return;
     }
 
     const std::uint64_t before = KavriBench::allocationCount();
     for (auto _ : state) {
-        helper->nativeEvent(eventType, &msg, &result);
+        hitTester->nativeEvent(eventType, &msg, &result);
         benchmark::DoNotOptimize(result);
     }
     KavriBench::reportAllocations(state, before);
@@ -126,6 +128,10 @@ int main(int argc, char **argv)
     WebEngineView page(QUrl(QStringLiteral("about:blank")), &window);
     page.setGeometry(0, 0, 800, 600);
     QFramelessHelper frameless(&window, &page);
+    // What QFramelessHelper forwards the hit tests of Windows to; built over
+    // the emulated desktop elsewhere.
+    Kavri::NativeEventBackend native(
+        &window, [&frameless](QPoint pos) { return frameless.checkTitleBar(pos); }, false);
     window.show();
     if (!KavriBench::waitForExposure(&window)) {
         std::fprintf(stderr, "the window was never exposed: is there a display?\n");
@@ -133,7 +139,7 @@ int main(int argc, char **argv)
     }
     view = &page;
     host = &window;
-    helper = &frameless;
+    hitTester = &native;
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -141,8 +147,8 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("checkTitleBar", checkTitleBar)->Arg(1)->Arg(8)->Arg(32);
     benchmark::RegisterBenchmark("mapFromGlobal", mapFromGlobal);
     benchmark::RegisterBenchmark("regionPass", regionPass)->Arg(1)->Arg(8)->Arg(32);
-    benchmark::RegisterBenchmark("hitTest/border", hitTest, QPoint(1, 300), long(Kavri::Win::HitLeft));
-    benchmark::RegisterBenchmark("hitTest/titlebar", hitTest, barPointInView, long(Kavri::Win::HitCaption));
+    benchmark::RegisterBenchmark("hitTest/border", hitTest, QPoint(1, 300), long(Kavri::WindowsCodes::HitLeft));
+    benchmark::RegisterBenchmark("hitTest/titlebar", hitTest, barPointInView, long(Kavri::WindowsCodes::HitCaption));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

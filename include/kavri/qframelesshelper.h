@@ -9,10 +9,13 @@
 #include <QtCore/QObject>
 #include <QtCore/QPoint>
 
-#include <cstdint>
+#include <memory>
 
-class QScreen;
 class QWidget;
+
+namespace Kavri {
+class FramelessBackend;
+}
 
 /*!
  * Makes a top-level widget a window without native frame that keeps native
@@ -42,13 +45,8 @@ public:
 Q_SIGNALS:
     bool checkTitleBar(QPoint pos);
 
-private Q_SLOTS:
-    void screenChanged(QScreen *screen);
-
 private:
-    int hitTest(std::intptr_t lParam);
-
-    QWidget *hostWidget;
+    std::unique_ptr<Kavri::FramelessBackend> backend;
 };
 
 #endif // KAVRI_QFRAMELESSHELPER_H

@@ -47,21 +47,21 @@ int hitTestCodeForEdges(FrameEdges edges)
 {
     switch (edges) {
     case TopFrameEdge | LeftFrameEdge:
-        return Win::HitTopLeft;
+        return WindowsCodes::HitTopLeft;
     case BottomFrameEdge | LeftFrameEdge:
-        return Win::HitBottomLeft;
+        return WindowsCodes::HitBottomLeft;
     case TopFrameEdge | RightFrameEdge:
-        return Win::HitTopRight;
+        return WindowsCodes::HitTopRight;
     case BottomFrameEdge | RightFrameEdge:
-        return Win::HitBottomRight;
+        return WindowsCodes::HitBottomRight;
     case LeftFrameEdge:
-        return Win::HitLeft;
+        return WindowsCodes::HitLeft;
     case RightFrameEdge:
-        return Win::HitRight;
+        return WindowsCodes::HitRight;
     case TopFrameEdge:
-        return Win::HitTop;
+        return WindowsCodes::HitTop;
     case BottomFrameEdge:
-        return Win::HitBottom;
+        return WindowsCodes::HitBottom;
     default:
         return 0;
     }
@@ -84,20 +84,20 @@ FrameMargins maximisedMargins(bool zoomed, const FrameExtents &adjusted)
 
 std::uint32_t framedStyle(std::uint32_t style)
 {
-    return style | Win::FramedStyleBits;
+    return style | WindowsCodes::FramedStyleBits;
 }
 
 MessageRoute routeMessage(unsigned message, std::uintptr_t wParam)
 {
     switch (message) {
-    case Win::MsgNcCalcSize:
+    case WindowsCodes::MsgNcCalcSize:
         return wParam == 1 ? MessageRoute::WholeWindowIsClient : MessageRoute::NotHandled;
-    case Win::MsgNcHitTest:
+    case WindowsCodes::MsgNcHitTest:
         return MessageRoute::HitTest;
-    case Win::MsgGetMinMaxInfo:
+    case WindowsCodes::MsgGetMinMaxInfo:
         return MessageRoute::MinMaxInfo;
-    case Win::MsgPowerBroadcast:
-        return wParam == Win::PowerSuspend ? MessageRoute::Suspend : MessageRoute::NotHandled;
+    case WindowsCodes::MsgPowerBroadcast:
+        return wParam == WindowsCodes::PowerSuspend ? MessageRoute::Suspend : MessageRoute::NotHandled;
     default:
         return MessageRoute::NotHandled;
     }

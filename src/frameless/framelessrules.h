@@ -4,8 +4,8 @@
 #define KAVRI_FRAMELESS_FRAMELESSRULES_H
 
 // The decisions of the frameless window helper as functions of plain values.
-// Nothing here needs Qt or Windows, so the same rules serve the Qt helper,
-// native Win32 window procedures and other platforms' move/resize code.
+// Nothing here needs Qt or Windows, so the same rules serve both backends and
+// native Win32 window procedures.
 
 #include <cstdint>
 
@@ -13,7 +13,7 @@ namespace Kavri {
 
 // Windows message codes and values, by number so that no system header is
 // needed; named apart from the windows.h macros, which would replace them.
-namespace Win {
+namespace WindowsCodes {
 constexpr unsigned MsgGetMinMaxInfo = 0x0024;
 constexpr unsigned MsgNcCalcSize = 0x0083;
 constexpr unsigned MsgNcHitTest = 0x0084;
@@ -38,7 +38,7 @@ constexpr std::uint32_t OverlappedWindowStyle = 0x00CF0000u;
 // SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED
 constexpr unsigned ScreenChangePositionFlags = 0x0026u;
 constexpr int DwmFrameMargin = 1;
-} // namespace Win
+} // namespace WindowsCodes
 
 // Width of the resize bands inside the window, in device-independent pixels.
 constexpr int FrameBorderWidth = 4;
@@ -110,20 +110,6 @@ enum class MessageRoute {
     Suspend,             // minimise, yet report as not handled
 };
 MessageRoute routeMessage(unsigned message, std::uintptr_t wParam);
-
-// Laid out as the Windows MSG (checked against it where windows.h exists), so
-// that the helper's message table can be driven with synthetic messages anywhere.
-struct NativeMessage {
-    void *hwnd;
-    std::uint32_t message;
-    std::uintptr_t wParam;
-    std::intptr_t lParam;
-    std::uint32_t time;
-    struct {
-        std::int32_t x;
-        std::int32_t y;
-    } pt;
-};
 
 } // namespace Kavri
 

@@ -3,17 +3,31 @@
 #ifndef KAVRI_FRAMELESS_WIN32LAYER_H
 #define KAVRI_FRAMELESS_WIN32LAYER_H
 
-// The window-manager calls of the frameless helper, one function per call.
-// win32layer_win.cpp forwards them to Windows; elsewhere win32layer_emulated.cpp
-// plays a desktop that behaves as the helper expects and records what it is
-// asked to do (see win32emulation.h). Results are passed through unexamined.
+// The Win32 side of NativeEventBackend: the message it reads and the window
+// calls it makes, one function per call. win32layer_win.cpp forwards them to
+// Windows; results are passed through unexamined.
 
 #include "frameless/framelessrules.h"
 
 #include <cstdint>
 
 namespace Kavri {
-namespace Win32 {
+
+// Laid out as the Windows MSG (checked against it in win32layer_win.cpp), so
+// that the backend's message table can be driven with synthetic messages.
+struct NativeMessage {
+    void *hwnd;
+    std::uint32_t message;
+    std::uintptr_t wParam;
+    std::intptr_t lParam;
+    std::uint32_t time;
+    struct {
+        std::int32_t x;
+        std::int32_t y;
+    } pt;
+};
+
+namespace Win32Api {
 
 using WindowHandle = void *;
 
@@ -35,7 +49,7 @@ FrameExtents adjustedFrame(std::uint32_t style);
 
 void setWindowPos(WindowHandle window, int x, int y, int width, int height, unsigned flags);
 
-} // namespace Win32
+} // namespace Win32Api
 } // namespace Kavri
 
 #endif // KAVRI_FRAMELESS_WIN32LAYER_H

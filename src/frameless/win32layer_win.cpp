@@ -17,21 +17,23 @@ static_assert(offsetof(NativeMessage, time) == offsetof(MSG, time), "MSG::time")
 static_assert(offsetof(NativeMessage, pt) == offsetof(MSG, pt), "MSG::pt");
 static_assert(sizeof(NativeMessage::pt) == sizeof(POINT), "MSG::pt");
 
-static_assert(Win::MsgGetMinMaxInfo == WM_GETMINMAXINFO && Win::MsgNcCalcSize == WM_NCCALCSIZE
-                  && Win::MsgNcHitTest == WM_NCHITTEST && Win::MsgPowerBroadcast == WM_POWERBROADCAST
-                  && Win::PowerSuspend == PBT_APMSUSPEND,
+namespace WindowsCodes {
+static_assert(MsgGetMinMaxInfo == WM_GETMINMAXINFO && MsgNcCalcSize == WM_NCCALCSIZE
+                  && MsgNcHitTest == WM_NCHITTEST && MsgPowerBroadcast == WM_POWERBROADCAST
+                  && PowerSuspend == PBT_APMSUSPEND,
               "message codes");
-static_assert(Win::HitClient == HTCLIENT && Win::HitCaption == HTCAPTION && Win::HitLeft == HTLEFT
-                  && Win::HitRight == HTRIGHT && Win::HitTop == HTTOP && Win::HitTopLeft == HTTOPLEFT
-                  && Win::HitTopRight == HTTOPRIGHT && Win::HitBottom == HTBOTTOM
-                  && Win::HitBottomLeft == HTBOTTOMLEFT && Win::HitBottomRight == HTBOTTOMRIGHT,
+static_assert(HitClient == HTCLIENT && HitCaption == HTCAPTION && HitLeft == HTLEFT
+                  && HitRight == HTRIGHT && HitTop == HTTOP && HitTopLeft == HTTOPLEFT
+                  && HitTopRight == HTTOPRIGHT && HitBottom == HTBOTTOM
+                  && HitBottomLeft == HTBOTTOMLEFT && HitBottomRight == HTBOTTOMRIGHT,
               "hit-test codes");
-static_assert(Win::FramedStyleBits == (WS_CAPTION | WS_THICKFRAME | WS_MAXIMIZEBOX)
-                  && Win::OverlappedWindowStyle == WS_OVERLAPPEDWINDOW
-                  && Win::ScreenChangePositionFlags == (SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED),
+static_assert(FramedStyleBits == (WS_CAPTION | WS_THICKFRAME | WS_MAXIMIZEBOX)
+                  && OverlappedWindowStyle == WS_OVERLAPPEDWINDOW
+                  && ScreenChangePositionFlags == (SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED),
               "style and position flags");
+} // namespace WindowsCodes
 
-namespace Win32 {
+namespace Win32Api {
 
 namespace {
 
@@ -100,5 +102,5 @@ void setWindowPos(WindowHandle window, int x, int y, int width, int height, unsi
     SetWindowPos(hwndOf(window), nullptr, x, y, width, height, flags);
 }
 
-} // namespace Win32
+} // namespace Win32Api
 } // namespace Kavri

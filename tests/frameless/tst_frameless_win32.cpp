@@ -52,12 +52,12 @@ LRESULT CALLBACK framelessProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         GetClientRect(hwnd, &client);
         if (const int band = hitTestBand(local.x, local.y, client.right, client.bottom))
             return band;
-        return inTitleBar(local) ? Win::HitCaption : Win::HitClient;
+        return inTitleBar(local) ? WindowsCodes::HitCaption : WindowsCodes::HitClient;
     }
     case MessageRoute::MinMaxInfo:
-        lastMargins = maximisedMargins(Win32::isZoomed(hwnd),
-                                       Win32::adjustedFrame(Win::OverlappedWindowStyle));
-        return Win32::defWindowProc(hwnd, message, wParam, lParam);
+        lastMargins = maximisedMargins(Win32Api::isZoomed(hwnd),
+                                       Win32Api::adjustedFrame(WindowsCodes::OverlappedWindowStyle));
+        return Win32Api::defWindowProc(hwnd, message, wParam, lParam);
     case MessageRoute::Suspend:
     case MessageRoute::NotHandled:
         break;
@@ -92,9 +92,9 @@ HWND createHost()
 
 void checkStyle(HWND hwnd)
 {
-    const std::uint32_t before = Win32::windowStyle(hwnd);
+    const std::uint32_t before = Win32Api::windowStyle(hwnd);
     check(before == std::uint32_t(GetWindowLongA(hwnd, GWL_STYLE)), "style read through the layer");
-    Win32::setWindowStyle(hwnd, framedStyle(before));
+    Win32Api::setWindowStyle(hwnd, framedStyle(before));
     const std::uint32_t after = std::uint32_t(GetWindowLongA(hwnd, GWL_STYLE));
     std::printf("     style %08lx -> %08lx\n", static_cast<unsigned long>(before),
                 static_cast<unsigned long>(after));
@@ -107,7 +107,7 @@ void checkScreenChangeRefresh(HWND hwnd)
     RECT before;
     GetWindowRect(hwnd, &before);
     calcSizeMessages = 0;
-    Win32::setWindowPos(hwnd, 0, 0, 800, 600, Win::ScreenChangePositionFlags);
+    Win32Api::setWindowPos(hwnd, 0, 0, 800, 600, WindowsCodes::ScreenChangePositionFlags);
     RECT after;
     GetWindowRect(hwnd, &after);
     check(calcSizeMessages > 0, "frame refresh sends WM_NCCALCSIZE");
@@ -127,11 +127,11 @@ void checkHitTests(HWND hwnd)
         int code;
     };
     const Row rows[] = {
-        {3, 3, Win::HitTopLeft},       {0, 597, Win::HitBottomLeft}, {797, 0, Win::HitTopRight},
-        {797, 597, Win::HitBottomRight}, {-2, 300, Win::HitLeft},    {797, 300, Win::HitRight},
-        {400, 2, Win::HitTop},         {400, 597, Win::HitBottom},   {400, 605, Win::HitBottom},
-        {796, 300, Win::HitClient},    {400, 596, Win::HitClient},   {4, 4, Win::HitCaption},
-        {400, 31, Win::HitCaption},    {400, 32, Win::HitClient},
+        {3, 3, WindowsCodes::HitTopLeft},       {0, 597, WindowsCodes::HitBottomLeft}, {797, 0, WindowsCodes::HitTopRight},
+        {797, 597, WindowsCodes::HitBottomRight}, {-2, 300, WindowsCodes::HitLeft},    {797, 300, WindowsCodes::HitRight},
+        {400, 2, WindowsCodes::HitTop},         {400, 597, WindowsCodes::HitBottom},   {400, 605, WindowsCodes::HitBottom},
+        {796, 300, WindowsCodes::HitClient},    {400, 596, WindowsCodes::HitClient},   {4, 4, WindowsCodes::HitCaption},
+        {400, 31, WindowsCodes::HitCaption},    {400, 32, WindowsCodes::HitClient},
     };
     RECT window;
     GetWindowRect(hwnd, &window);
@@ -151,16 +151,16 @@ void checkHitTests(HWND hwnd)
 
 void checkMaximise(HWND hwnd)
 {
-    check(!Win32::isZoomed(hwnd), "not zoomed before maximising");
+    check(!Win32Api::isZoomed(hwnd), "not zoomed before maximising");
     ShowWindow(hwnd, SW_MAXIMIZE);
     pumpMessages();
-    check(Win32::isZoomed(hwnd), "zoomed after ShowWindow(SW_MAXIMIZE)");
+    check(Win32Api::isZoomed(hwnd), "zoomed after ShowWindow(SW_MAXIMIZE)");
 
     RECT frame{0, 0, 0, 0};
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
     std::printf("     AdjustWindowRectEx(WS_OVERLAPPEDWINDOW): %ld %ld %ld %ld\n", frame.left,
                 frame.top, frame.right, frame.bottom);
-    const FrameExtents layerFrame = Win32::adjustedFrame(Win::OverlappedWindowStyle);
+    const FrameExtents layerFrame = Win32Api::adjustedFrame(WindowsCodes::OverlappedWindowStyle);
     check(layerFrame.left == frame.left && layerFrame.top == frame.top
               && layerFrame.right == frame.right && layerFrame.bottom == frame.bottom,
           "layer measures the frame with AdjustWindowRectEx");
@@ -178,7 +178,7 @@ void checkMaximise(HWND hwnd)
 
     ShowWindow(hwnd, SW_RESTORE);
     pumpMessages();
-    check(!Win32::isZoomed(hwnd), "not zoomed after ShowWindow(SW_RESTORE)");
+    check(!Win32Api::isZoomed(hwnd), "not zoomed after ShowWindow(SW_RESTORE)");
     SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
     check(lastMargins.left == 0 && lastMargins.top == 0 && lastMargins.right == 0
               && lastMargins.bottom == 0,
@@ -189,7 +189,7 @@ void checkFrameExtension(HWND hwnd)
 {
     HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
     const bool available = dwm && GetProcAddress(dwm, "DwmExtendFrameIntoClientArea");
-    const bool found = Win32::extendFrameIntoClientArea(hwnd, Win::DwmFrameMargin);
+    const bool found = Win32Api::extendFrameIntoClientArea(hwnd, WindowsCodes::DwmFrameMargin);
     std::printf("     DwmExtendFrameIntoClientArea %s\n", found ? "found and called" : "not available");
     check(found == available, "frame extension looked up in dwmapi.dll");
 }

@@ -102,27 +102,27 @@ void TestFramelessRules::classifiesBorderBands_data()
     QTest::addColumn<Qt::Edges>("edges");
 
     const QSize big(800, 600);
-    QTest::newRow("top left") << big << QPoint(3, 3) << Win::HitTopLeft << (Qt::TopEdge | Qt::LeftEdge);
-    QTest::newRow("bottom left") << big << QPoint(0, 597) << Win::HitBottomLeft << (Qt::BottomEdge | Qt::LeftEdge);
-    QTest::newRow("top right") << big << QPoint(797, 0) << Win::HitTopRight << (Qt::TopEdge | Qt::RightEdge);
-    QTest::newRow("bottom right") << big << QPoint(797, 597) << Win::HitBottomRight << (Qt::BottomEdge | Qt::RightEdge);
-    QTest::newRow("left outside") << big << QPoint(-2, 300) << Win::HitLeft << Qt::Edges(Qt::LeftEdge);
-    QTest::newRow("right") << big << QPoint(797, 300) << Win::HitRight << Qt::Edges(Qt::RightEdge);
-    QTest::newRow("top") << big << QPoint(400, 2) << Win::HitTop << Qt::Edges(Qt::TopEdge);
-    QTest::newRow("bottom") << big << QPoint(400, 597) << Win::HitBottom << Qt::Edges(Qt::BottomEdge);
-    QTest::newRow("below outside") << big << QPoint(400, 650) << Win::HitBottom << Qt::Edges(Qt::BottomEdge);
+    QTest::newRow("top left") << big << QPoint(3, 3) << WindowsCodes::HitTopLeft << (Qt::TopEdge | Qt::LeftEdge);
+    QTest::newRow("bottom left") << big << QPoint(0, 597) << WindowsCodes::HitBottomLeft << (Qt::BottomEdge | Qt::LeftEdge);
+    QTest::newRow("top right") << big << QPoint(797, 0) << WindowsCodes::HitTopRight << (Qt::TopEdge | Qt::RightEdge);
+    QTest::newRow("bottom right") << big << QPoint(797, 597) << WindowsCodes::HitBottomRight << (Qt::BottomEdge | Qt::RightEdge);
+    QTest::newRow("left outside") << big << QPoint(-2, 300) << WindowsCodes::HitLeft << Qt::Edges(Qt::LeftEdge);
+    QTest::newRow("right") << big << QPoint(797, 300) << WindowsCodes::HitRight << Qt::Edges(Qt::RightEdge);
+    QTest::newRow("top") << big << QPoint(400, 2) << WindowsCodes::HitTop << Qt::Edges(Qt::TopEdge);
+    QTest::newRow("bottom") << big << QPoint(400, 597) << WindowsCodes::HitBottom << Qt::Edges(Qt::BottomEdge);
+    QTest::newRow("below outside") << big << QPoint(400, 650) << WindowsCodes::HitBottom << Qt::Edges(Qt::BottomEdge);
     QTest::newRow("right inner edge") << big << QPoint(796, 300) << 0 << Qt::Edges();
     QTest::newRow("bottom inner edge") << big << QPoint(400, 596) << 0 << Qt::Edges();
     QTest::newRow("inner corner") << big << QPoint(4, 4) << 0 << Qt::Edges();
 
     // Bands of both sides overlap: left and top win.
-    QTest::newRow("narrow both bands") << QSize(6, 600) << QPoint(3, 300) << Win::HitLeft << Qt::Edges(Qt::LeftEdge);
-    QTest::newRow("narrow top") << QSize(6, 600) << QPoint(3, 1) << Win::HitTopLeft << (Qt::TopEdge | Qt::LeftEdge);
-    QTest::newRow("narrow bottom") << QSize(6, 600) << QPoint(3, 598) << Win::HitBottomLeft << (Qt::BottomEdge | Qt::LeftEdge);
-    QTest::newRow("narrow right only") << QSize(6, 600) << QPoint(5, 300) << Win::HitRight << Qt::Edges(Qt::RightEdge);
-    QTest::newRow("one pixel wide") << QSize(1, 600) << QPoint(0, 300) << Win::HitLeft << Qt::Edges(Qt::LeftEdge);
-    QTest::newRow("short both bands") << QSize(800, 5) << QPoint(400, 2) << Win::HitTop << Qt::Edges(Qt::TopEdge);
-    QTest::newRow("tiny right") << QSize(6, 6) << QPoint(5, 3) << Win::HitTopRight << (Qt::TopEdge | Qt::RightEdge);
+    QTest::newRow("narrow both bands") << QSize(6, 600) << QPoint(3, 300) << WindowsCodes::HitLeft << Qt::Edges(Qt::LeftEdge);
+    QTest::newRow("narrow top") << QSize(6, 600) << QPoint(3, 1) << WindowsCodes::HitTopLeft << (Qt::TopEdge | Qt::LeftEdge);
+    QTest::newRow("narrow bottom") << QSize(6, 600) << QPoint(3, 598) << WindowsCodes::HitBottomLeft << (Qt::BottomEdge | Qt::LeftEdge);
+    QTest::newRow("narrow right only") << QSize(6, 600) << QPoint(5, 300) << WindowsCodes::HitRight << Qt::Edges(Qt::RightEdge);
+    QTest::newRow("one pixel wide") << QSize(1, 600) << QPoint(0, 300) << WindowsCodes::HitLeft << Qt::Edges(Qt::LeftEdge);
+    QTest::newRow("short both bands") << QSize(800, 5) << QPoint(400, 2) << WindowsCodes::HitTop << Qt::Edges(Qt::TopEdge);
+    QTest::newRow("tiny right") << QSize(6, 6) << QPoint(5, 3) << WindowsCodes::HitTopRight << (Qt::TopEdge | Qt::RightEdge);
 }
 
 void TestFramelessRules::classifiesBorderBands()

@@ -3,7 +3,9 @@
 #include <kavri/qframelesshelper.h>
 
 #include "frameless/framelessrules.h"
-#include "frameless/win32emulation.h"
+#include "frameless/nativeeventbackend.h"
+
+#include "emulateddesktop.h"
 
 #include "kavritest.h"
 
@@ -13,8 +15,12 @@
 
 #include <memory>
 
+// QFramelessHelper as the Windows build assembles it: the helper, and the
+// native-event backend answering with the helper's title-bar signal, here over
+// the emulated desktop.
+
 using namespace Kavri;
-using Win32Emulation::desktop;
+using KavriTest::emulatedDesktop;
 
 namespace {
 
@@ -49,9 +55,17 @@ std::intptr_t packCursor(QPoint native)
         | (std::intptr_t(std::int16_t(native.y())) * 0x10000);
 }
 
-Win32::WindowHandle handleOf(QWidget *widget)
+Win32Api::WindowHandle handleOf(QWidget *widget)
 {
-    return reinterpret_cast<Win32::WindowHandle>(widget->winId());
+    return reinterpret_cast<Win32Api::WindowHandle>(widget->winId());
+}
+
+// The backend that QFramelessHelper creates on Windows, asking its signal.
+std::unique_ptr<NativeEventBackend> nativeBackend(QFramelessHelper *helper, QWidget *host,
+                                                  bool extendFrame)
+{
+    return std::make_unique<NativeEventBackend>(
+        host, [helper](QPoint pos) { return helper->checkTitleBar(pos); }, extendFrame);
 }
 
 } // namespace
@@ -85,23 +99,27 @@ private:
 
     std::unique_ptr<QWidget> host;
     std::unique_ptr<QFramelessHelper> helper;
+    std::unique_ptr<NativeEventBackend> backend;
 };
 
 void TestQFramelessHelper::init()
 {
-    desktop() = Win32Emulation::Desktop();
+    emulatedDesktop() = KavriTest::EmulatedDesktop();
 }
 
 void TestQFramelessHelper::cleanup()
 {
+    backend.reset();
     helper.reset();
     host.reset();
 }
 
 void TestQFramelessHelper::makeHost(QWidget *titleBarOwner, bool extendFrame)
 {
+    cleanup();
     host = std::make_unique<QWidget>();
     helper = std::make_unique<QFramelessHelper>(host.get(), titleBarOwner, extendFrame);
+    backend = nativeBackend(helper.get(), host.get(), extendFrame);
     host->setGeometry(100, 80, 800, 600);
     host->show();
     QVERIFY(QTest::qWaitForWindowExposed(host.get()));
@@ -112,7 +130,10 @@ bool TestQFramelessHelper::send(unsigned message, std::uintptr_t wParam, std::in
                                 long *result, const QByteArray &eventType)
 {
     NativeMessage msg{handleOf(host.get()), message, wParam, lParam, 0, {0, 0}};
-    return helper->nativeEvent(eventType, &msg, result);
+    std::intptr_t answer = *result;
+    const bool handled = backend->nativeEvent(eventType, &msg, &answer);
+    *result = long(answer);
+    return handled;
 }
 
 // Sends WM_NCHITTEST for a point local to the host, in physical pixels of its
@@ -124,7 +145,7 @@ long TestQFramelessHelper::hitTest(QPoint local, bool *handled)
     const QPoint global = host->mapToGlobal(local);
     const QPoint native = origin + (global - origin) * screen->devicePixelRatio();
     long result = Untouched;
-    const bool wasHandled = send(Win::MsgNcHitTest, 0, packCursor(native), &result);
+    const bool wasHandled = send(WindowsCodes::MsgNcHitTest, 0, packCursor(native), &result);
     if (handled)
         *handled = wasHandled;
     return result;
@@ -138,19 +159,19 @@ void TestQFramelessHelper::hitTestsBandsAndTitleBar_data()
     QTest::addColumn<bool>("asked");
 
     // Bands win even over a receiver that claims every point.
-    QTest::newRow("top left") << QPoint(3, 3) << true << long(Win::HitTopLeft) << false;
-    QTest::newRow("bottom left") << QPoint(0, 597) << true << long(Win::HitBottomLeft) << false;
-    QTest::newRow("top right") << QPoint(797, 0) << true << long(Win::HitTopRight) << false;
-    QTest::newRow("bottom right") << QPoint(797, 597) << true << long(Win::HitBottomRight) << false;
-    QTest::newRow("left outside") << QPoint(-2, 300) << true << long(Win::HitLeft) << false;
-    QTest::newRow("right") << QPoint(797, 300) << true << long(Win::HitRight) << false;
-    QTest::newRow("top") << QPoint(400, 2) << true << long(Win::HitTop) << false;
-    QTest::newRow("bottom") << QPoint(400, 597) << true << long(Win::HitBottom) << false;
-    QTest::newRow("right inner edge caption") << QPoint(796, 300) << true << long(Win::HitCaption) << true;
-    QTest::newRow("bottom inner edge caption") << QPoint(400, 596) << true << long(Win::HitCaption) << true;
-    QTest::newRow("inner corner caption") << QPoint(4, 4) << true << long(Win::HitCaption) << true;
-    QTest::newRow("inner corner client") << QPoint(4, 4) << false << long(Win::HitClient) << true;
-    QTest::newRow("centre client") << QPoint(400, 300) << false << long(Win::HitClient) << true;
+    QTest::newRow("top left") << QPoint(3, 3) << true << long(WindowsCodes::HitTopLeft) << false;
+    QTest::newRow("bottom left") << QPoint(0, 597) << true << long(WindowsCodes::HitBottomLeft) << false;
+    QTest::newRow("top right") << QPoint(797, 0) << true << long(WindowsCodes::HitTopRight) << false;
+    QTest::newRow("bottom right") << QPoint(797, 597) << true << long(WindowsCodes::HitBottomRight) << false;
+    QTest::newRow("left outside") << QPoint(-2, 300) << true << long(WindowsCodes::HitLeft) << false;
+    QTest::newRow("right") << QPoint(797, 300) << true << long(WindowsCodes::HitRight) << false;
+    QTest::newRow("top") << QPoint(400, 2) << true << long(WindowsCodes::HitTop) << false;
+    QTest::newRow("bottom") << QPoint(400, 597) << true << long(WindowsCodes::HitBottom) << false;
+    QTest::newRow("right inner edge caption") << QPoint(796, 300) << true << long(WindowsCodes::HitCaption) << true;
+    QTest::newRow("bottom inner edge caption") << QPoint(400, 596) << true << long(WindowsCodes::HitCaption) << true;
+    QTest::newRow("inner corner caption") << QPoint(4, 4) << true << long(WindowsCodes::HitCaption) << true;
+    QTest::newRow("inner corner client") << QPoint(4, 4) << false << long(WindowsCodes::HitClient) << true;
+    QTest::newRow("centre client") << QPoint(400, 300) << false << long(WindowsCodes::HitClient) << true;
 }
 
 void TestQFramelessHelper::hitTestsBandsAndTitleBar()
@@ -175,8 +196,8 @@ void TestQFramelessHelper::lastReceiverDecides_data()
     QTest::addColumn<bool>("first");
     QTest::addColumn<bool>("second");
     QTest::addColumn<long>("code");
-    QTest::newRow("true then false") << true << false << long(Win::HitClient);
-    QTest::newRow("false then true") << false << true << long(Win::HitCaption);
+    QTest::newRow("true then false") << true << false << long(WindowsCodes::HitClient);
+    QTest::newRow("false then true") << false << true << long(WindowsCodes::HitCaption);
 }
 
 void TestQFramelessHelper::lastReceiverDecides()
@@ -206,8 +227,8 @@ void TestQFramelessHelper::withoutReceiverEverythingIsClient()
     QFETCH(bool, ownerWithoutSlot);
     QWidget plain;
     makeHost(ownerWithoutSlot ? &plain : nullptr);
-    QCOMPARE(hitTest(QPoint(400, 300)), long(Win::HitClient));
-    QCOMPARE(hitTest(QPoint(400, 1)), long(Win::HitTop));
+    QCOMPARE(hitTest(QPoint(400, 300)), long(WindowsCodes::HitClient));
+    QCOMPARE(hitTest(QPoint(400, 1)), long(WindowsCodes::HitTop));
 }
 
 void TestQFramelessHelper::followsMessageTable_data()
@@ -220,15 +241,15 @@ void TestQFramelessHelper::followsMessageTable_data()
     QTest::addColumn<bool>("minimised");
 
     const QByteArray msg("windows_generic_MSG");
-    QTest::newRow("calcsize 1") << msg << Win::MsgNcCalcSize << quint64(1) << true << 0L << false;
-    QTest::newRow("calcsize 0") << msg << Win::MsgNcCalcSize << quint64(0) << false << Untouched << false;
-    QTest::newRow("suspend") << msg << Win::MsgPowerBroadcast << quint64(Win::PowerSuspend) << false << Untouched << true;
-    QTest::newRow("resume") << msg << Win::MsgPowerBroadcast << quint64(18) << false << Untouched << false;
+    QTest::newRow("calcsize 1") << msg << WindowsCodes::MsgNcCalcSize << quint64(1) << true << 0L << false;
+    QTest::newRow("calcsize 0") << msg << WindowsCodes::MsgNcCalcSize << quint64(0) << false << Untouched << false;
+    QTest::newRow("suspend") << msg << WindowsCodes::MsgPowerBroadcast << quint64(WindowsCodes::PowerSuspend) << false << Untouched << true;
+    QTest::newRow("resume") << msg << WindowsCodes::MsgPowerBroadcast << quint64(18) << false << Untouched << false;
     QTest::newRow("paint") << msg << 0x000Fu << quint64(0) << false << Untouched << false;
-    QTest::newRow("nclbuttondown") << msg << 0x00A1u << quint64(Win::HitCaption) << false << Untouched << false;
-    QTest::newRow("xcb hit test") << QByteArray("xcb_generic_event_t") << Win::MsgNcHitTest << quint64(0) << false << Untouched << false;
-    QTest::newRow("dispatcher calcsize") << QByteArray("windows_dispatcher_MSG") << Win::MsgNcCalcSize << quint64(1) << false << Untouched << false;
-    QTest::newRow("empty type suspend") << QByteArray() << Win::MsgPowerBroadcast << quint64(Win::PowerSuspend) << false << Untouched << false;
+    QTest::newRow("nclbuttondown") << msg << 0x00A1u << quint64(WindowsCodes::HitCaption) << false << Untouched << false;
+    QTest::newRow("xcb hit test") << QByteArray("xcb_generic_event_t") << WindowsCodes::MsgNcHitTest << quint64(0) << false << Untouched << false;
+    QTest::newRow("dispatcher calcsize") << QByteArray("windows_dispatcher_MSG") << WindowsCodes::MsgNcCalcSize << quint64(1) << false << Untouched << false;
+    QTest::newRow("empty type suspend") << QByteArray() << WindowsCodes::MsgPowerBroadcast << quint64(WindowsCodes::PowerSuspend) << false << Untouched << false;
 }
 
 void TestQFramelessHelper::followsMessageTable()
@@ -249,32 +270,32 @@ void TestQFramelessHelper::followsMessageTable()
     QCOMPARE(answer, result);
     QCOMPARE(host->isMinimized(), minimised);
     QCOMPARE(receiver.calls, 0);
-    QVERIFY(desktop().defWindowProcCalls.empty());
+    QVERIFY(emulatedDesktop().defWindowProcCalls.empty());
 }
 
 void TestQFramelessHelper::setsMaximisedMarginsOnMinMaxInfo()
 {
     makeHost(nullptr);
-    const Win32::WindowHandle window = handleOf(host.get());
-    desktop().defWindowProcResult = 1234;
+    const Win32Api::WindowHandle window = handleOf(host.get());
+    emulatedDesktop().defWindowProcResult = 1234;
     host->setContentsMargins(1, 2, 3, 4);
 
-    desktop().zoomed.insert(window);
+    emulatedDesktop().zoomed.insert(window);
     long result = Untouched;
-    QVERIFY(send(Win::MsgGetMinMaxInfo, 5, 0x5678, &result));
+    QVERIFY(send(WindowsCodes::MsgGetMinMaxInfo, 5, 0x5678, &result));
     QCOMPARE(host->contentsMargins(), QMargins(8, 8, 8, 8));
     QCOMPARE(result, 1234L);
-    QCOMPARE(desktop().defWindowProcCalls.size(), size_t(1));
-    const auto &call = desktop().defWindowProcCalls.front();
+    QCOMPARE(emulatedDesktop().defWindowProcCalls.size(), size_t(1));
+    const auto &call = emulatedDesktop().defWindowProcCalls.front();
     QCOMPARE(call.window, window);
-    QCOMPARE(call.message, Win::MsgGetMinMaxInfo);
+    QCOMPARE(call.message, WindowsCodes::MsgGetMinMaxInfo);
     QCOMPARE(call.wParam, std::uintptr_t(5));
     QCOMPARE(call.lParam, std::intptr_t(0x5678));
 
-    desktop().zoomed.clear();
-    desktop().defWindowProcResult = 0;
+    emulatedDesktop().zoomed.clear();
+    emulatedDesktop().defWindowProcResult = 0;
     result = Untouched;
-    QVERIFY(send(Win::MsgGetMinMaxInfo, 0, 0, &result));
+    QVERIFY(send(WindowsCodes::MsgGetMinMaxInfo, 0, 0, &result));
     QCOMPARE(host->contentsMargins(), QMargins(0, 0, 0, 0));
     QCOMPARE(result, 0L);
 }
@@ -294,33 +315,34 @@ void TestQFramelessHelper::constructionPreparesWindow()
     QFETCH(quint32, initialStyle);
     QFETCH(quint32, expectedStyle);
 
-    desktop().initialStyle = initialStyle;
+    emulatedDesktop().initialStyle = initialStyle;
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, false);
     QCoreApplication::setAttribute(Qt::AA_NativeWindows, true);
     QWidget widget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
     {
         QFramelessHelper frameless(&widget);
+        const auto native = nativeBackend(&frameless, &widget, false);
         QCOMPARE(int(widget.windowFlags()), 0x801);
         QVERIFY(QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings));
         QVERIFY(!QCoreApplication::testAttribute(Qt::AA_NativeWindows));
         QVERIFY(widget.internalWinId() != 0);
-        QCOMPARE(Win32::windowStyle(handleOf(&widget)), expectedStyle);
+        QCOMPARE(Win32Api::windowStyle(handleOf(&widget)), expectedStyle);
     }
     // Nothing is undone when the helper goes.
     QCOMPARE(int(widget.windowFlags()), 0x801);
-    QCOMPARE(Win32::windowStyle(handleOf(&widget)), expectedStyle);
+    QCOMPARE(Win32Api::windowStyle(handleOf(&widget)), expectedStyle);
     QVERIFY(QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings));
 }
 
 void TestQFramelessHelper::extendsFrameOnlyWhenAsked()
 {
     makeHost(nullptr, false);
-    QVERIFY(desktop().frameExtensionCalls.empty());
+    QVERIFY(emulatedDesktop().frameExtensionCalls.empty());
 
     makeHost(nullptr, true);
-    QCOMPARE(desktop().frameExtensionCalls.size(), size_t(1));
-    QCOMPARE(desktop().frameExtensionCalls.front().window, handleOf(host.get()));
-    QCOMPARE(desktop().frameExtensionCalls.front().margin, 1);
+    QCOMPARE(emulatedDesktop().frameExtensionCalls.size(), size_t(1));
+    QCOMPARE(emulatedDesktop().frameExtensionCalls.front().window, handleOf(host.get()));
+    QCOMPARE(emulatedDesktop().frameExtensionCalls.front().margin, 1);
 }
 
 void TestQFramelessHelper::screenChangeRecalculatesFrame()
@@ -330,15 +352,15 @@ void TestQFramelessHelper::screenChangeRecalculatesFrame()
     QWindow *window = host->windowHandle();
     emit window->screenChanged(window->screen());
 
-    QCOMPARE(desktop().positionCalls.size(), size_t(1));
-    const auto &call = desktop().positionCalls.front();
+    QCOMPARE(emulatedDesktop().positionCalls.size(), size_t(1));
+    const auto &call = emulatedDesktop().positionCalls.front();
     QCOMPARE(call.window, handleOf(host.get()));
     QCOMPARE(QRect(call.x, call.y, call.width, call.height), QRect(0, 0, 640, 480));
     QCOMPARE(call.flags, 0x0026u);
 
-    helper.reset();
+    backend.reset();
     emit window->screenChanged(window->screen());
-    QCOMPARE(desktop().positionCalls.size(), size_t(1));
+    QCOMPARE(emulatedDesktop().positionCalls.size(), size_t(1));
 }
 
 KAVRI_TEST_MAIN(TestQFramelessHelper)

@@ -1,10 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
-#ifndef KAVRI_FRAMELESS_WIN32EMULATION_H
-#define KAVRI_FRAMELESS_WIN32EMULATION_H
+#ifndef KAVRI_TESTS_EMULATEDDESKTOP_H
+#define KAVRI_TESTS_EMULATEDDESKTOP_H
 
-// The desktop behind the Win32 layer on platforms without Windows. Tests set
-// window state here and read back the calls the helper made.
+// A Windows desktop for NativeEventBackend on platforms without one: the
+// Win32 layer of the KavriEmulatedWin32 test library reads window state from
+// here and records the calls it is asked to make.
 
 #include "frameless/win32layer.h"
 
@@ -13,10 +14,9 @@
 #include <set>
 #include <vector>
 
-namespace Kavri {
-namespace Win32Emulation {
+namespace KavriTest {
 
-using Win32::WindowHandle;
+using Kavri::Win32Api::WindowHandle;
 
 struct PositionCall {
     WindowHandle window;
@@ -39,7 +39,7 @@ struct DefWindowProcCall {
     std::intptr_t lParam;
 };
 
-struct Desktop {
+struct EmulatedDesktop {
     // Style word of each window; windows not listed start with initialStyle.
     std::map<WindowHandle, std::uint32_t> styles;
     std::uint32_t initialStyle = 0;
@@ -52,10 +52,9 @@ struct Desktop {
     std::vector<DefWindowProcCall> defWindowProcCalls;
 };
 
-// The process-wide emulated desktop; assign Desktop() to start afresh.
-Desktop &desktop();
+// The process-wide emulated desktop; assign EmulatedDesktop() to start afresh.
+EmulatedDesktop &emulatedDesktop();
 
-} // namespace Win32Emulation
-} // namespace Kavri
+} // namespace KavriTest
 
-#endif // KAVRI_FRAMELESS_WIN32EMULATION_H
+#endif // KAVRI_TESTS_EMULATEDDESKTOP_H

@@ -1,24 +1,25 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
-#include "frameless/win32emulation.h"
+// The Win32 layer over the emulated desktop: window state is read from it and
+// every call is recorded there, for the tests to examine.
+#include "emulateddesktop.h"
 
-namespace Kavri {
+namespace KavriTest {
 
-namespace Win32Emulation {
-
-Desktop &desktop()
+EmulatedDesktop &emulatedDesktop()
 {
-    static Desktop instance;
+    static EmulatedDesktop instance;
     return instance;
 }
 
-} // namespace Win32Emulation
+} // namespace KavriTest
 
-namespace Win32 {
-
-using Win32Emulation::desktop;
+namespace Kavri {
+namespace Win32Api {
 
 namespace {
+using KavriTest::emulatedDesktop;
+
 constexpr std::uint32_t WS_THICKFRAME = 0x00040000u;
 constexpr std::uint32_t WS_CAPTION = 0x00C00000u;
 // Frame and caption of a 96 dpi desktop.
@@ -28,34 +29,34 @@ constexpr int CaptionHeight = 23;
 
 std::uint32_t windowStyle(WindowHandle window)
 {
-    const auto &styles = desktop().styles;
+    const auto &styles = emulatedDesktop().styles;
     const auto it = styles.find(window);
-    return it == styles.end() ? desktop().initialStyle : it->second;
+    return it == styles.end() ? emulatedDesktop().initialStyle : it->second;
 }
 
 void setWindowStyle(WindowHandle window, std::uint32_t style)
 {
-    desktop().styles[window] = style;
+    emulatedDesktop().styles[window] = style;
 }
 
 bool extendFrameIntoClientArea(WindowHandle window, int margin)
 {
-    if (!desktop().dwmAvailable)
+    if (!emulatedDesktop().dwmAvailable)
         return false;
-    desktop().frameExtensionCalls.push_back({window, margin});
+    emulatedDesktop().frameExtensionCalls.push_back({window, margin});
     return true;
 }
 
 std::intptr_t defWindowProc(WindowHandle window, unsigned message, std::uintptr_t wParam,
                             std::intptr_t lParam)
 {
-    desktop().defWindowProcCalls.push_back({window, message, wParam, lParam});
-    return desktop().defWindowProcResult;
+    emulatedDesktop().defWindowProcCalls.push_back({window, message, wParam, lParam});
+    return emulatedDesktop().defWindowProcResult;
 }
 
 bool isZoomed(WindowHandle window)
 {
-    return desktop().zoomed.count(window) != 0;
+    return emulatedDesktop().zoomed.count(window) != 0;
 }
 
 FrameExtents adjustedFrame(std::uint32_t style)
@@ -67,8 +68,8 @@ FrameExtents adjustedFrame(std::uint32_t style)
 
 void setWindowPos(WindowHandle window, int x, int y, int width, int height, unsigned flags)
 {
-    desktop().positionCalls.push_back({window, x, y, width, height, flags});
+    emulatedDesktop().positionCalls.push_back({window, x, y, width, height, flags});
 }
 
-} // namespace Win32
+} // namespace Win32Api
 } // namespace Kavri

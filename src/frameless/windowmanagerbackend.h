@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
-#ifndef KAVRI_FRAMELESS_SYSTEMMOVEFILTER_H
-#define KAVRI_FRAMELESS_SYSTEMMOVEFILTER_H
+#ifndef KAVRI_FRAMELESS_WINDOWMANAGERBACKEND_H
+#define KAVRI_FRAMELESS_WINDOWMANAGERBACKEND_H
 
+#include "frameless/framelessbackend.h"
 #include "frameless/framelessrules.h"
 
 #include <QtCore/QObject>
@@ -11,35 +12,33 @@
 #include <QtCore/QPointer>
 #include <QtGui/QCursor>
 
-#include <functional>
-
 class QMouseEvent;
 class QWidget;
 class QWindow;
 
 namespace Kavri {
 
-// Moving and resizing a frameless window where no window manager asks hit
-// tests (X11, Wayland): watches the mouse events of the host's QWindow, which
-// sees them before any child widget does, the page's render widget included,
-// and hands drags to the window manager with startSystemMove/startSystemResize.
+// The backend where no window manager asks hit tests (X11, Wayland): watches
+// the mouse events of the host's QWindow, which sees them before any child
+// widget does, the page's render widget included, and hands drags to the
+// window manager with startSystemMove/startSystemResize.
 //
 // A press on the title bar or a resize band is held back, and so is
 // everything of that button until it is released: the window manager keeps
 // the release of a drag, so a page that had seen the press would believe the
 // button is still held. Only when the window manager refuses the drag does
 // the page get the press, ahead of the motion.
-class SystemMoveFilter : public QObject
+class WindowManagerBackend final : public QObject, public FramelessBackend
 {
     Q_OBJECT
 public:
-    // Asked with a global point when the left button goes down away from the
-    // resize bands; true makes the point part of the title bar.
-    using TitleBarQuestion = std::function<bool(QPoint)>;
+    // The title bar is asked when the left button goes down away from the
+    // resize bands.
+    WindowManagerBackend(QWidget *host, TitleBarQuestion isTitleBar);
+    ~WindowManagerBackend() override;
 
-    SystemMoveFilter(QWidget *host, QWindow *window, TitleBarQuestion isTitleBar,
-                     QObject *parent = nullptr);
-    ~SystemMoveFilter() override;
+    // Nothing to answer: this window system asks no questions.
+    bool nativeEvent(const QByteArray &eventType, void *message, std::intptr_t *result) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -85,4 +84,4 @@ private:
 
 } // namespace Kavri
 
-#endif // KAVRI_FRAMELESS_SYSTEMMOVEFILTER_H
+#endif // KAVRI_FRAMELESS_WINDOWMANAGERBACKEND_H

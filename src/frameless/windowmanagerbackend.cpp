@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
-#include "frameless/systemmovefilter.h"
+#include "frameless/windowmanagerbackend.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QMouseEvent>
@@ -27,22 +27,27 @@ Qt::CursorShape resizeCursorShape(FrameEdges edges)
 
 } // namespace
 
-SystemMoveFilter::SystemMoveFilter(QWidget *host, QWindow *window, TitleBarQuestion isTitleBar,
-                                   QObject *parent)
-    : QObject(parent)
-    , host(host)
-    , window(window)
+WindowManagerBackend::WindowManagerBackend(QWidget *host, TitleBarQuestion isTitleBar)
+    : host(host)
     , isTitleBar(std::move(isTitleBar))
 {
-    window->installEventFilter(this);
+    host->winId(); // creates the QWindow
+    window = host->window()->windowHandle();
+    if (window)
+        window->installEventFilter(this);
 }
 
-SystemMoveFilter::~SystemMoveFilter()
+WindowManagerBackend::~WindowManagerBackend()
 {
     restoreCursor();
 }
 
-bool SystemMoveFilter::eventFilter(QObject *watched, QEvent *event)
+bool WindowManagerBackend::nativeEvent(const QByteArray &, void *, std::intptr_t *)
+{
+    return false;
+}
+
+bool WindowManagerBackend::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != window || replaying)
         return false;
@@ -63,7 +68,7 @@ bool SystemMoveFilter::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-bool SystemMoveFilter::mousePress(QMouseEvent *event)
+bool WindowManagerBackend::mousePress(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return false;
@@ -91,7 +96,7 @@ bool SystemMoveFilter::mousePress(QMouseEvent *event)
     return true;
 }
 
-bool SystemMoveFilter::mouseDoubleClick(QMouseEvent *event)
+bool WindowManagerBackend::mouseDoubleClick(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return false;
@@ -106,7 +111,7 @@ bool SystemMoveFilter::mouseDoubleClick(QMouseEvent *event)
     return true;
 }
 
-bool SystemMoveFilter::mouseMove(QMouseEvent *event)
+bool WindowManagerBackend::mouseMove(QMouseEvent *event)
 {
     const bool leftHeld = event->buttons() & Qt::LeftButton;
     switch (press) {
@@ -136,7 +141,7 @@ bool SystemMoveFilter::mouseMove(QMouseEvent *event)
     return event->buttons() == Qt::NoButton && hover(event);
 }
 
-bool SystemMoveFilter::mouseRelease(QMouseEvent *event)
+bool WindowManagerBackend::mouseRelease(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || press == Press::None)
         return false;
@@ -146,7 +151,7 @@ bool SystemMoveFilter::mouseRelease(QMouseEvent *event)
 
 // The bands lie outside the client area on Windows: the page gets no moves
 // there, and its cursor updates cannot fight the resize cursor.
-bool SystemMoveFilter::hover(const QMouseEvent *event)
+bool WindowManagerBackend::hover(const QMouseEvent *event)
 {
     if (const FrameEdges edges = resizeEdgesAt(event->globalPos())) {
         showResizeCursor(edges);
@@ -156,7 +161,7 @@ bool SystemMoveFilter::hover(const QMouseEvent *event)
     return false;
 }
 
-FrameEdges SystemMoveFilter::resizeEdgesAt(QPoint global) const
+FrameEdges WindowManagerBackend::resizeEdgesAt(QPoint global) const
 {
     const Qt::WindowStates state = host->windowState() & ~Qt::WindowActive;
     if (state != Qt::WindowNoState || host->minimumSize() == host->maximumSize())
@@ -165,7 +170,7 @@ FrameEdges SystemMoveFilter::resizeEdgesAt(QPoint global) const
     return frameEdgesAt(local.x(), local.y(), host->width(), host->height());
 }
 
-void SystemMoveFilter::showResizeCursor(FrameEdges edges)
+void WindowManagerBackend::showResizeCursor(FrameEdges edges)
 {
     const Qt::CursorShape shape = resizeCursorShape(edges);
     const QCursor current = window->cursor();
@@ -179,7 +184,7 @@ void SystemMoveFilter::showResizeCursor(FrameEdges edges)
         window->setCursor(shape);
 }
 
-void SystemMoveFilter::restoreCursor()
+void WindowManagerBackend::restoreCursor()
 {
     if (!resizeCursorShown)
         return;
@@ -190,7 +195,7 @@ void SystemMoveFilter::restoreCursor()
 
 // The window manager refused the drag: the page gets the press it was
 // denied, before the motion that follows it.
-void SystemMoveFilter::replayPress()
+void WindowManagerBackend::replayPress()
 {
     QMouseEvent replay(QEvent::MouseButtonPress, pressLocal, pressWindow, pressScreen, Qt::LeftButton,
                        Qt::LeftButton, pressModifiers, pressSource);

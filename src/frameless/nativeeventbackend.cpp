@@ -1,0 +1,104 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
+#include "frameless/nativeeventbackend.h"
+
+#include "frameless/framelessrules.h"
+#include "frameless/win32layer.h"
+
+#include <QtCore/QByteArray>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtWidgets/QWidget>
+
+#include <utility>
+
+namespace Kavri {
+
+namespace {
+
+Win32Api::WindowHandle nativeHandle(QWidget *widget)
+{
+    return reinterpret_cast<Win32Api::WindowHandle>(widget->winId());
+}
+
+QWindow *hostWindow(QWidget *widget)
+{
+    return widget->window()->windowHandle();
+}
+
+} // namespace
+
+NativeEventBackend::NativeEventBackend(QWidget *host, TitleBarQuestion isTitleBar, bool extendFrame)
+    : host(host)
+    , isTitleBar(std::move(isTitleBar))
+{
+    const Win32Api::WindowHandle window = nativeHandle(host);
+    if (QWindow *handle = hostWindow(host))
+        screenConnection = QObject::connect(handle, &QWindow::screenChanged, [this] { screenChanged(); });
+
+    Win32Api::setWindowStyle(window, framedStyle(Win32Api::windowStyle(window)));
+    if (extendFrame)
+        Win32Api::extendFrameIntoClientArea(window, WindowsCodes::DwmFrameMargin);
+}
+
+NativeEventBackend::~NativeEventBackend()
+{
+    QObject::disconnect(screenConnection);
+}
+
+bool NativeEventBackend::nativeEvent(const QByteArray &eventType, void *message, std::intptr_t *result)
+{
+    // Against a QByteArray, not a C string: the length is compared first, and
+    // this runs on every mouse move over the window.
+    if (eventType != QByteArrayLiteral("windows_generic_MSG") || !message || !result)
+        return false;
+    const auto *msg = static_cast<const NativeMessage *>(message);
+
+    switch (routeMessage(msg->message, msg->wParam)) {
+    case MessageRoute::WholeWindowIsClient:
+        *result = 0;
+        return true;
+    case MessageRoute::HitTest:
+        *result = hitTest(msg->lParam);
+        return true;
+    case MessageRoute::MinMaxInfo: {
+        const FrameMargins margins = maximisedMargins(
+            Win32Api::isZoomed(msg->hwnd), Win32Api::adjustedFrame(WindowsCodes::OverlappedWindowStyle));
+        host->setContentsMargins(margins.left, margins.top, margins.right, margins.bottom);
+        *result = Win32Api::defWindowProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+        return true;
+    }
+    case MessageRoute::Suspend:
+        host->showMinimized();
+        return false;
+    case MessageRoute::NotHandled:
+        break;
+    }
+    return false;
+}
+
+int NativeEventBackend::hitTest(std::intptr_t lParam) const
+{
+    const FramePoint native = cursorFromLParam(lParam);
+    const QWindow *window = hostWindow(host);
+    const QScreen *screen = window ? window->screen() : nullptr;
+    const QPoint screenTopLeft = screen ? screen->geometry().topLeft() : QPoint();
+    const FramePoint logical = nativeToLogical(native.x, native.y, screen != nullptr,
+                                               {screenTopLeft.x(), screenTopLeft.y()},
+                                               screen ? screen->devicePixelRatio() : 1.0);
+
+    const QPoint global(logical.x, logical.y);
+    const QPoint local = host->mapFromGlobal(global);
+    if (const int band = hitTestBand(local.x(), local.y(), host->width(), host->height()))
+        return band;
+    return isTitleBar(global) ? WindowsCodes::HitCaption : WindowsCodes::HitClient;
+}
+
+void NativeEventBackend::screenChanged()
+{
+    const QSize size = host->size();
+    Win32Api::setWindowPos(nativeHandle(host), 0, 0, size.width(), size.height(),
+                           WindowsCodes::ScreenChangePositionFlags);
+}
+
+} // namespace Kavri
