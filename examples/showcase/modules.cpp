@@ -39,20 +39,27 @@ void traceRequest(const std::string &module, const std::string &eventName, const
         trace("page", module, "request " + eventName);
 }
 
+template<typename Handle>
+bool traced(const std::string &module, const std::string &eventName, json &parameter, Handle handle)
+{
+    traceRequest(module, eventName, parameter);
+    const bool handled = handle();
+    if (!handled)
+        trace(module, "page", "declined " + eventName);
+    else if (parameter.contains("error") && !parameter["error"].is_null())
+        trace(module, "page", "error", parameter["error"]);
+    else
+        trace(module, "page", "reply", parameter.value("response", json()));
+    return handled;
+}
+
 } // namespace
 
 bool TracedModule::onMessage(const std::string &eventName, json &parameter)
 {
-    const std::string name = getName();
-    traceRequest(name, eventName, parameter);
-    const bool handled = handle(eventName, parameter) || EventModule::onMessage(eventName, parameter);
-    if (!handled)
-        trace(name, "page", "declined " + eventName);
-    else if (parameter.contains("error") && !parameter["error"].is_null())
-        trace(name, "page", "error", parameter["error"]);
-    else
-        trace(name, "page", "reply", parameter.value("response", json()));
-    return handled;
+    return traced(getName(), eventName, parameter, [&] {
+        return handle(eventName, parameter) || EventModule::onMessage(eventName, parameter);
+    });
 }
 
 void TracedModule::push(const std::string &eventName, const json &data)
@@ -69,40 +76,28 @@ void TracedModule::pushToAll(const std::string &eventName, const json &data)
 
 // --- window ----------------------------------------------------------------
 
-WindowModule::WindowModule(Showcase *showcase, ShowcaseWindow *window)
-    : TracedModule("window")
+ShowcaseWindowModule::ShowcaseWindowModule(Showcase *showcase, ShowcaseWindow *window)
+    : WindowModule(window)
     , showcase(showcase)
-    , window(window)
+    , showcaseWindow(window)
 {
+    QObject::connect(this, &WindowModule::stateChanged,
+                     [](const json &state) { trace("window", "page", "push state", state); });
 }
 
-void WindowModule::pushState()
+bool ShowcaseWindowModule::onMessage(const std::string &eventName, json &parameter)
 {
-    push("state", window->state());
+    return traced(getName(), eventName, parameter, [&] {
+        return handleOwn(eventName, parameter) || WindowModule::onMessage(eventName, parameter);
+    });
 }
 
-bool WindowModule::handle(const std::string &eventName, json &parameter)
+bool ShowcaseWindowModule::handleOwn(const std::string &eventName, json &parameter)
 {
-    if (eventName == "state") {
-        parameter["response"] = window->state();
-    } else if (eventName == "minimize") {
-        window->showMinimized();
-        parameter["response"] = window->state();
-    } else if (eventName == "maximize") {
-        if (window->isMaximized())
-            window->showNormal();
-        else
-            window->showMaximized();
-        parameter["response"] = window->state();
-    } else if (eventName == "restore") {
-        window->showNormal();
-        parameter["response"] = window->state();
-    } else if (eventName == "close") {
-        // After the reply: closing deletes the view that is answering.
-        QTimer::singleShot(0, window, &QWidget::close);
-        parameter["response"] = {{"closing", true}};
-    } else if (eventName == "open") {
+    if (eventName == "open") {
         showcase->openWindow();
+        parameter["response"] = {{"windows", showcase->windowCount()}};
+    } else if (eventName == "windows") {
         parameter["response"] = {{"windows", showcase->windowCount()}};
     } else if (eventName == "probe") {
         // Asks the view exactly what the frameless helper asks on a hit test.
@@ -112,7 +107,7 @@ bool WindowModule::handle(const std::string &eventName, json &parameter)
             return true;
         }
         const QPoint point(data["x"].get<int>(), data["y"].get<int>());
-        WebEngineView *view = window->view();
+        WebEngineView *view = showcaseWindow->view();
         const bool caption = view->checkTitleBar(view->mapToGlobal(point));
         ++showcase->probes;
         parameter["response"] = {{"caption", caption}};

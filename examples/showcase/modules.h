@@ -6,6 +6,7 @@
 #include <kavri/eventmodule.h>
 #include <kavri/shareeventmodule.h>
 #include <kavri/signaleventmodule.h>
+#include <kavri/windowmodule.h>
 
 #include <QtCore/QTimer>
 
@@ -27,20 +28,21 @@ protected:
     void pushToAll(const std::string &eventName, const json &data);
 };
 
-// Minimise, maximise and close for the page's own title bar; also opens
-// windows and answers hit-test probes.
-class WindowModule : public TracedModule
+// Kavri's window module for the page's own title bar, traced, with the
+// showcase's own window requests: opening windows, counting them and
+// answering hit-test probes.
+class ShowcaseWindowModule : public WindowModule
 {
 public:
-    WindowModule(Showcase *showcase, ShowcaseWindow *window);
-    void pushState();
+    ShowcaseWindowModule(Showcase *showcase, ShowcaseWindow *window);
 
-protected:
-    bool handle(const std::string &eventName, json &parameter) override;
+    bool onMessage(const std::string &eventName, json &parameter) override;
 
 private:
+    bool handleOwn(const std::string &eventName, json &parameter);
+
     Showcase *showcase;
-    ShowcaseWindow *window;
+    ShowcaseWindow *showcaseWindow;
 };
 
 // Plain requests with their error cases.

@@ -8,7 +8,6 @@
 #include <kavri/qframelesshelper.h>
 #include <kavri/webengineview.h>
 
-#include <QtCore/QEvent>
 #include <QtCore/QUrlQuery>
 #include <QtWidgets/QVBoxLayout>
 
@@ -36,8 +35,7 @@ ShowcaseWindow::ShowcaseWindow(Showcase *showcase, int windowId)
     // The view answers the helper's hit tests from the regions the page reports.
     frameless = new QFramelessHelper(this, webView, true, this);
 
-    auto *window = new WindowModule(showcase, this);
-    windowModule = window;
+    auto *window = new ShowcaseWindowModule(showcase, this);
     auto *demo = new DemoModule;
     SignalEventModule *prefs = createPrefsModule(showcase);
     CounterShare *share = showcase->counterShare();
@@ -54,24 +52,9 @@ ShowcaseWindow::ShowcaseWindow(Showcase *showcase, int windowId)
         webView->addEventModule(new TourModule(showcase), true);
 }
 
-json ShowcaseWindow::state() const
-{
-    return {{"id", windowId},
-            {"maximized", isMaximized()},
-            {"minimized", isMinimized()},
-            {"windows", showcase->windowCount()}};
-}
-
 bool ShowcaseWindow::nativeEvent(const QByteArray &eventType, void *message, long *result)
 {
     if (frameless->nativeEvent(eventType, message, result))
         return true;
     return QWidget::nativeEvent(eventType, message, result);
-}
-
-void ShowcaseWindow::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && windowModule)
-        windowModule->pushState();
 }

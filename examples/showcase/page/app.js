@@ -75,14 +75,17 @@ function showResult(selector, ok, message) {
 function applyState(state) {
     $('.titlebar').classList.toggle('maximized', Boolean(state.maximized));
     $('#btn-maximize').title = state.maximized ? 'Restore' : 'Maximise';
-    if (state.windows !== undefined)
-        $('#stat-windows').textContent = String(state.windows);
+}
+
+function showWindows(answer) {
+    $('#stat-windows').textContent = String(answer.windows);
+    return answer;
 }
 
 const windowActions = {
     minimize: () => call('window', 'minimize'),
     maximize: async () => {
-        const state = await call('window', 'maximize');
+        const state = await call('window', 'toggle-maximize');
         applyState(state);
         return state;
     },
@@ -194,7 +197,7 @@ function wire() {
     $('#divide').addEventListener('click', () => divide().catch(() => {}));
     $('#count-demo').addEventListener('click', () => countVia('demo'));
     $('#count-prefs').addEventListener('click', () => countVia('prefs'));
-    $('#open-window').addEventListener('click', () => call('window', 'open'));
+    $('#open-window').addEventListener('click', () => call('window', 'open').then(showWindows));
     $('#broadcast').addEventListener('click', () => broadcast());
     for (const button of document.querySelectorAll('#theme-choice button'))
         button.addEventListener('click', () => setPrefs({ theme: button.dataset.theme }));
@@ -355,7 +358,7 @@ const tourSteps = [
         return `${sent.pages} pages`;
     }],
     ['close-window', 'Close button', async () => {
-        await until('the second window to close', async () => (await call('window', 'state')).windows === 1, 15000);
+        await until('the second window to close', async () => (await call('window', 'windows')).windows === 1, 15000);
         return 'second window closed itself';
     }],
     ['titlebar', 'Title bar regions', async () => {
@@ -452,6 +455,7 @@ async function start() {
     $('#status-text').textContent = 'Connected to host';
     applyPrefs(await call('prefs', 'get'));
     applyState(await call('window', 'state'));
+    showWindows(await call('window', 'windows'));
     showCounter(await call('demo', 'counter'));
     if (tourRole === '1')
         await runTour();

@@ -1,0 +1,61 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
+#ifndef KAVRI_WINDOWMODULE_H
+#define KAVRI_WINDOWMODULE_H
+
+#include <kavri/eventmodule.h>
+
+#include <QtCore/QPointer>
+
+class QWidget;
+
+/*!
+ * The module behind a page's own title-bar buttons.
+ *
+ * Register it like any other module; its requests act on the top-level
+ * window of the widget it was given:
+ *
+ * | Event               | Does                                   |
+ * |---------------------|----------------------------------------|
+ * | "state"             | nothing                                |
+ * | "minimize"          | QWidget::showMinimized()               |
+ * | "maximize"          | QWidget::showMaximized()               |
+ * | "restore"           | QWidget::showNormal()                  |
+ * | "toggle-maximize"   | maximises, or restores when maximised  |
+ * | "close"             | QWidget::close(), right after the reply |
+ *
+ * Each answers with the window's state after it,
+ * {"fullScreen":false,"maximized":false,"minimized":false}. Whenever that
+ * state changes, whoever changed it (a request, the host, the window manager,
+ * a double-click in the title bar), the module pushes it to its page as the
+ * event "state" and emits stateChanged(). Other events go to the shares, so a
+ * host can attach its own window requests.
+ */
+class KAVRI_EXPORT WindowModule : public EventModule
+{
+    Q_OBJECT
+public:
+    // window's top-level widget is the one acted on; it may die first.
+    explicit WindowModule(QWidget *window, std::string name = "window");
+    ~WindowModule() override;
+
+    QWidget *window() const;
+    // The state as the requests answer it; all false once the window is gone.
+    json state() const;
+
+    bool onMessage(const std::string &eventName, json &parameter) override;
+
+Q_SIGNALS:
+    void stateChanged(const json &state);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void stateMayHaveChanged();
+
+    QPointer<QWidget> target;
+    json lastState;
+};
+
+#endif // KAVRI_WINDOWMODULE_H
