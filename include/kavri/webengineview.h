@@ -11,6 +11,11 @@
 #include <QtCore/QUrl>
 #include <QtWebEngineWidgets/QWebEngineView>
 
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
 class WebEventDispatch;
 
 /*!
@@ -37,6 +42,20 @@ public:
     // Connects receiver's slot bool onMessage(const std::string&, json&) to
     // the page's system events, after the receivers added before it.
     void addSystemEventHandle(QObject *receiver);
+    // The same for a function or lambda, checked when it is compiled; the
+    // connection ends with context (or with the view when there is none).
+    template<typename Handler, typename = std::enable_if_t<!std::is_convertible<Handler, QObject *>::value>>
+    QMetaObject::Connection addSystemEventHandle(Handler &&handler)
+    {
+        return addSystemEventHandle(nullptr, std::forward<Handler>(handler));
+    }
+    template<typename Handler>
+    QMetaObject::Connection addSystemEventHandle(const QObject *context, Handler &&handler)
+    {
+        static_assert(std::is_invocable_r<bool, std::decay_t<Handler> &, const std::string &, json &>::value,
+                      "a system-event handler is called as bool(const std::string &eventName, json &parameter)");
+        return connectSystemEventHandler(context, SystemEventHandler(std::forward<Handler>(handler)));
+    }
 
 public Q_SLOTS:
     // pos is a global point in logical pixels.
@@ -49,6 +68,9 @@ protected:
     void updateRect(int);
 
 private:
+    using SystemEventHandler = std::function<bool(const std::string &, json &)>;
+    QMetaObject::Connection connectSystemEventHandler(const QObject *context, SystemEventHandler handler);
+
     WebEventDispatch *eventDispatch;
     QList<TitleRectData> titleRects;
 };

@@ -53,6 +53,13 @@ void WebEngineView::addSystemEventHandle(QObject *receiver)
                      receiver, SLOT(onMessage(const std::string&, json&)));
 }
 
+QMetaObject::Connection WebEngineView::connectSystemEventHandler(const QObject *context, SystemEventHandler handler)
+{
+    // With the view as context the destructor's disconnect covers it too.
+    return QObject::connect(eventDispatch, &WebEventDispatch::kavriSystemEvent, context ? context : this,
+                            std::move(handler));
+}
+
 bool WebEngineView::checkTitleBar(QPoint pos)
 {
     return Kavri::matchTitleBar(titleRects, mapFromGlobal(pos));
