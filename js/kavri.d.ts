@@ -59,12 +59,24 @@ declare namespace kavri {
     /** Resolves once the web channel is connected to the host. */
     const ready: Promise<void>;
 
+    interface RequestOptions {
+        /**
+         * Milliseconds to wait for the answer; past them the request rejects
+         * with a KavriError and a late answer is ignored. No limit when left out.
+         */
+        timeout?: number;
+    }
+
     /**
      * Sends a request to a host module. `data` is left out of the envelope
-     * when undefined. Resolves with the reply's data (undefined when the host
-     * answered nothing); rejects with a KavriError.
+     * when undefined. Resolves with the module's answer (undefined when it
+     * answered nothing), also when the module answers later
+     * (a DeferredReply on the host); rejects with a KavriError when the
+     * module fails, drops the request ("request abandoned") or the timeout
+     * passes.
      */
-    function request<T = unknown>(module: string, event: string, data?: unknown): Promise<T>;
+    function request<T = unknown>(module: string, event: string, data?: unknown,
+                                  options?: RequestOptions): Promise<T>;
 
     /** Calls handler for every push named `event`; returns the unsubscribe function. */
     function on<T = unknown>(event: string,

@@ -80,32 +80,112 @@
             }
             dispatch = object;
             dispatch.signalToWeb.connect(onPush);
+            if (dispatch.replyToWeb)
+                dispatch.replyToWeb.connect(onDeferredAnswer);
             resolve();
         });
     });
 
     // The text is written at once, so later changes to data do not travel.
-    async function call(slot, envelope, data) {
+    // onReply, when given, runs inside the channel's callback.
+    async function call(slot, envelope, data, onReply) {
         if (data !== undefined)
             envelope.data = data;
         const text = JSON.stringify(envelope);
         await ready;
+        if (onReply) {
+            dispatch[slot](text, onReply);
+            return undefined;
+        }
         return new Promise((resolve) => dispatch[slot](text, resolve));
     }
 
-    async function request(module, event, data) {
-        const replyText = await call('msgToQt', { module: module, event: event }, data);
+    function readReply(text, module, event) {
         let reply;
         try {
-            reply = JSON.parse(replyText);
+            reply = JSON.parse(text);
         } catch (e) {
-            throw new KavriError('unreadable reply: ' + replyText, module, event);
+            throw new KavriError('unreadable reply: ' + text, module, event);
         }
         if (reply === null || typeof reply !== 'object' || Array.isArray(reply))
-            throw new KavriError('unreadable reply: ' + replyText, module, event);
+            throw new KavriError('unreadable reply: ' + text, module, event);
+        return reply;
+    }
+
+    function settle(reply, module, event, resolve, reject) {
         if (Object.prototype.hasOwnProperty.call(reply, 'error'))
-            throw new KavriError(reply.error, module, event);
-        return reply.data;
+            reject(new KavriError(reply.error, module, event));
+        else
+            resolve(reply.data);
+    }
+
+    // Requests whose module answers later, by the id of their {"deferred":id}.
+    const deferred = new Map();
+
+    function onDeferredAnswer(text) {
+        let answer;
+        try {
+            answer = readReply(text);
+        } catch (e) {
+            reportLater(e);
+            return;
+        }
+        const waiting = deferred.get(answer.deferred);
+        // Unknown ids are answers to requests that timed out here.
+        if (!waiting)
+            return;
+        deferred.delete(answer.deferred);
+        waiting(answer);
+    }
+
+    function request(module, event, data, options) {
+        const timeout = options && options.timeout;
+        return new Promise((resolve, reject) => {
+            let timer = null;
+            let id = null;
+            const finish = (reply) => {
+                if (timer !== null)
+                    clearTimeout(timer);
+                settle(reply, module, event, resolve, reject);
+            };
+            if (timeout !== undefined && timeout !== null) {
+                if (typeof timeout !== 'number' || !(timeout >= 0))
+                    throw new TypeError('kavri.request: timeout must be a number of milliseconds');
+                timer = setTimeout(() => {
+                    timer = null;
+                    if (id !== null)
+                        deferred.delete(id);
+                    id = undefined;
+                    reject(new KavriError('no answer within ' + timeout + ' ms', module, event));
+                }, timeout);
+            }
+            // The reply is looked at in the channel's callback itself, so a
+            // deferred request is waiting before its answer can arrive.
+            const onReply = (text) => {
+                if (id === undefined)
+                    return;
+                let reply;
+                try {
+                    reply = readReply(text, module, event);
+                } catch (e) {
+                    if (timer !== null)
+                        clearTimeout(timer);
+                    reject(e);
+                    return;
+                }
+                if (typeof reply.deferred === 'number' && !('data' in reply) && !('error' in reply)) {
+                    id = reply.deferred;
+                    deferred.set(id, finish);
+                } else {
+                    finish(reply);
+                }
+            };
+            call('msgToQt', { module: module, event: event }, data, onReply).catch((e) => {
+                if (timer !== null)
+                    clearTimeout(timer);
+                reject(e);
+            });
+        });
     }
 
     function on(event, handler, options) {

@@ -3,12 +3,16 @@
 #include "bridge/webeventdispatch.h"
 
 #include "bridge/channeltext.h"
+#include "bridge/replyroute.h"
 #include "json/jsonwriter.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtCore/QThread>
 #include <QtGui/QCursor>
 #include <QtWidgets/QMenu>
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -43,23 +47,42 @@ std::string describe(const std::exception_ptr &failure)
 }
 
 // Error replies may quote exception texts, which need not be valid UTF-8.
-QString writeErrorReply(const std::string &error)
+QString writeFailure(const json &reply)
 {
-    const json reply = {{"error", error}};
     const std::string text = reply.dump(-1, ' ', false, json::error_handler_t::replace);
     return QString::fromUtf8(text.data(), int(text.size()));
 }
 
+QString writeErrorReply(const std::string &error)
+{
+    return writeFailure(json{{"error", error}});
+}
+
+bool onGuiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
 } // namespace
+
+std::vector<WebEventDispatch::CallInProgress *> WebEventDispatch::callStack;
 
 WebEventDispatch::WebEventDispatch(QObject *parent)
     : QObject(parent)
+    , replyRoute(std::make_shared<Kavri::ReplyRoute>(this))
 {
     dispatcherRegistry.push_back(this);
 }
 
 WebEventDispatch::~WebEventDispatch()
 {
+    // Before anything else: replies answered from now on, on any thread, find nothing.
+    replyRoute->cut();
+    for (CallInProgress *call : callStack) {
+        if (call->dispatcher == this)
+            call->dispatcher = nullptr;
+    }
     // Taken out first: an owned module's destructor may reach back into us.
     auto table = std::move(eventModules);
     eventModules.clear();
@@ -128,7 +151,35 @@ void WebEventDispatch::handleRequest(json &request, json &reply)
         return;
     }
 
-    if (!module->onMessage(eventName, request)) {
+    callModule(module, eventName, request, reply);
+}
+
+void WebEventDispatch::callModule(EventModule *module, const std::string &eventName, json &request, json &reply)
+{
+    CallInProgress call;
+    call.dispatcher = this;
+    call.envelope = &request;
+    struct Scope
+    {
+        CallInProgress &call;
+        explicit Scope(CallInProgress &call) : call(call) { callStack.push_back(&call); }
+        ~Scope() { callStack.erase(std::find(callStack.begin(), callStack.end(), &call)); }
+    } scope(call);
+
+    const bool handled = module->onMessage(eventName, request);
+    // Answered before the call returned: the page never learns it was taken.
+    if (call.answered) {
+        reply = std::move(call.answer);
+        return;
+    }
+    if (call.replyId) {
+        // A dispatcher that went during the call has cut the reply's route.
+        if (call.dispatcher)
+            openReplies.insert(call.replyId);
+        reply["deferred"] = call.replyId;
+        return;
+    }
+    if (!handled) {
         reply["error"] = eventName + " have not any handler";
         return;
     }
@@ -139,6 +190,51 @@ void WebEventDispatch::handleRequest(json &request, json &reply)
         // The envelope dies with this call, so its result moves instead of copying.
         reply["data"] = std::move(request["response"]);
     }
+}
+
+DeferredReply WebEventDispatch::takeReply(json &envelope)
+{
+    if (!onGuiThread())
+        return DeferredReply();
+    for (auto it = callStack.rbegin(); it != callStack.rend(); ++it) {
+        CallInProgress *call = *it;
+        if (call->envelope != &envelope)
+            continue;
+        if (call->replyId || !call->dispatcher)
+            return DeferredReply();
+        call->replyId = ++call->dispatcher->lastReplyId;
+        auto d = std::make_unique<DeferredReplyPrivate>();
+        d->route = call->dispatcher->replyRoute;
+        d->id = call->replyId;
+        return DeferredReply(std::move(d));
+    }
+    return DeferredReply();
+}
+
+void WebEventDispatch::settleDeferred(quint64 id, const char *member, json value)
+{
+    for (CallInProgress *call : callStack) {
+        if (call->dispatcher == this && call->replyId == id) {
+            call->answered = true;
+            call->answer = json::object();
+            if (!value.is_null())
+                call->answer[member] = std::move(value);
+            return;
+        }
+    }
+    // Already answered, or its page has gone.
+    if (openReplies.erase(id) == 0)
+        return;
+    json reply = {{"deferred", id}};
+    if (!value.is_null())
+        reply[member] = std::move(value);
+    QString text;
+    try {
+        text = Kavri::writeChannelText(reply);
+    } catch (const std::exception &e) {
+        text = writeFailure(json{{"deferred", id}, {"error", std::string("bad reply: ") + e.what()}});
+    }
+    Q_EMIT replyToWeb(text);
 }
 
 void WebEventDispatch::showContextMenu(EventModule *module, json &request)

@@ -1,5 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
+#include <kavri/deferredreply.h>
+
 #include "bridge/webeventdispatch.h"
 
 #include "kavritest.h"
@@ -7,9 +9,12 @@
 #include "testmodules.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 #include <QtWebChannel/QWebChannel>
 #include <QtWebEngineWidgets/QWebEnginePage>
+
+#include <memory>
 
 static const QString noModule = QStringLiteral("{\"error\":\"can't find module handler\"}");
 
@@ -35,8 +40,12 @@ void TestWebChannelPage::pageTalksToModules()
     WebEventDispatch dispatcher(nullptr);
     auto *module = new ScriptedModule("demo");
     module->watch(&graveyard, "demo");
-    module->handler = [](const std::string &eventName, json &p) {
-        if (eventName == "ping")
+    module->handler = [module](const std::string &eventName, json &p) {
+        if (eventName == "later") {
+            // Answered once the page has had its other replies.
+            auto reply = std::make_shared<DeferredReply>(DeferredReply::take(p));
+            QTimer::singleShot(50, module, [reply, data = p["data"]] { reply->answer(data); });
+        } else if (eventName == "ping")
             p["response"] = {{"n", p["data"]["n"].get<int>() + 1}};
         else
             p["response"] = p["data"];
@@ -61,7 +70,7 @@ void TestWebChannelPage::pageTalksToModules()
     QVERIFY(loaded.wait(30000));
     QCOMPARE(loaded.at(0).at(0).toBool(), true);
 
-    QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, QStringLiteral("window.replies.length === 4")).toBool(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, QStringLiteral("window.replies.length === 5")).toBool(), 30000);
     const QStringList replies = {
         QStringLiteral(R"({"data":{"n":2}})"),
         QStringLiteral(u"{\"data\":\"\u00e9\\n\\u001f\"}"),
@@ -69,8 +78,12 @@ void TestWebChannelPage::pageTalksToModules()
                        "column 4: syntax error while parsing value - unexpected end of input; "
                        "expected '[', '{', or a literal\"}"),
         noModule,
+        QStringLiteral(R"({"deferred":1})"),
     };
     QCOMPARE(evaluate(page, QStringLiteral("window.replies")).toStringList(), replies);
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, QStringLiteral("window.answers.length === 1")).toBool(), 10000);
+    QCOMPARE(evaluate(page, QStringLiteral("window.answers")).toStringList(),
+             QStringList(QStringLiteral(R"({"data":"done","deferred":1})")));
     QVERIFY(graveyard.empty());
 
     QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, QStringLiteral("window.systemAnswers.length === 2")).toBool(), 10000);
@@ -85,6 +98,7 @@ void TestWebChannelPage::pageTalksToModules()
         QStringLiteral(R"({"data":{"k":"v"},"event":"all","module":"*"})"),
     };
     QCOMPARE(evaluate(page, QStringLiteral("window.pushes")).toStringList(), pushes);
+    QCOMPARE(evaluate(page, QStringLiteral("window.answers.length")).toInt(), 1);
 }
 
 KAVRI_TEST_MAIN(TestWebChannelPage)

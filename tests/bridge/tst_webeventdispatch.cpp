@@ -382,7 +382,7 @@ void TestWebEventDispatch::pageFacingMetaObject()
     QCOMPARE(meta.className(), "WebEventDispatch");
     const int first = meta.methodOffset();
     const QByteArrayList expected = {
-        "signalToWeb(QString)", "kavriSystemEvent(std::string,json&)", "msgToQt(QString)",
+        "signalToWeb(QString)", "kavriSystemEvent(std::string,json&)", "replyToWeb(QString)", "msgToQt(QString)",
         "sysmsgToQt(QString)", "addEventModule(EventModule*,bool)", "addEventModule(EventModule*)",
     };
     QCOMPARE(meta.methodCount() - first, expected.size());
@@ -392,7 +392,8 @@ void TestWebEventDispatch::pageFacingMetaObject()
         QCOMPARE(method.access(), QMetaMethod::Public);
     }
     QCOMPARE(meta.method(first).parameterNames(), QByteArrayList{"json"});
-    QCOMPARE(meta.method(first + 4).parameterNames(), (QByteArrayList{"eventModule", "deleted"}));
+    QCOMPARE(meta.method(first + 2).parameterNames(), QByteArrayList{"json"});
+    QCOMPARE(meta.method(first + 5).parameterNames(), (QByteArrayList{"eventModule", "deleted"}));
 }
 
 void TestWebEventDispatch::replacingOwnedModuleDeletesIt()

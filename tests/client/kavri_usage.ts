@@ -7,6 +7,7 @@ async function usage(): Promise<void> {
     const reply = await kavri.request<{ greeting: string }>('demo', 'greet', { name: 'Ada' });
     const greeting: string = reply.greeting;
     const nothing: undefined = await kavri.request<undefined>('demo', 'nothing');
+    const later: number = await kavri.request<number>('jobs', 'count', undefined, { timeout: 5000 });
 
     const off: () => void = kavri.on<{ time: string }>('tick', (data, envelope) => {
         const module: string = envelope.module;
@@ -31,7 +32,7 @@ async function usage(): Promise<void> {
     const regions: kavri.TitleBarRegion[] = kavri.titleBar.regions();
     const first: boolean | undefined = regions.length ? regions[0].status : undefined;
     const reported: boolean = await window.kavri.titleBar.update();
-    console.log(greeting, nothing, closed, answered, first, reported);
+    console.log(greeting, nothing, later, closed, answered, first, reported);
 }
 
 usage();

@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
+#include <kavri/deferredreply.h>
 #include <kavri/signaleventmodule.h>
 #include <kavri/webengineview.h>
 
@@ -11,7 +12,10 @@
 #include <QtWebEngineWidgets/QWebEnginePage>
 #include <QtWidgets/QMenu>
 
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -39,6 +43,63 @@ public:
     }
 };
 
+// Takes every reply and answers it later, as the event says; "data" is the
+// delay in milliseconds.
+class LaterModule : public EventModule
+{
+public:
+    LaterModule() : EventModule("later") {}
+    ~LaterModule() override
+    {
+        for (std::thread &worker : workers)
+            worker.join();
+    }
+
+    bool onMessage(const std::string &event, json &envelope) override
+    {
+        const int delay = envelope["data"].is_number_integer() ? envelope["data"].get<int>() : 30;
+        DeferredReply reply = DeferredReply::take(envelope);
+        if (event == "worker") {
+            workers.emplace_back([reply = std::move(reply), delay]() mutable {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                reply.answer("from a worker");
+            });
+        } else if (event == "never") {
+            kept.push_back(std::move(reply));
+        } else {
+            auto shared = std::make_shared<DeferredReply>(std::move(reply));
+            QTimer::singleShot(delay, this, [shared, event] {
+                if (event == "timer") {
+                    shared->answer({{"after", "timer"}});
+                } else if (event == "error") {
+                    shared->fail("late failure");
+                } else if (event == "twice") {
+                    shared->answer(1);
+                    shared->answer(2);
+                } else if (event == "drop") {
+                    DeferredReply dropped(std::move(*shared));
+                }
+            });
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::thread> workers;
+    std::vector<DeferredReply> kept;
+};
+
+QString rejection(const char *message, const json &error, const json &module, const json &event)
+{
+    json err = {{"name", "KavriError"}, {"message", message}, {"error", error},
+                {"isKavriError", true}, {"isError", true}};
+    if (!module.is_null())
+        err["module"] = module;
+    if (!event.is_null())
+        err["event"] = event;
+    return QString::fromStdString(json({{"err", err}}).dump());
+}
+
 QString jsString(const QString &text)
 {
     return QString::fromStdString(json(text.toStdString()).dump());
@@ -64,6 +125,9 @@ private Q_SLOTS:
 
     void requests_data();
     void requests();
+    void deferredRequests_data();
+    void deferredRequests();
+    void slowRequestLeavesOthersAnswered();
     void pushesAndUnsubscribe();
     void systemEvents_data();
     void systemEvents();
@@ -177,6 +241,7 @@ void tst_KavriClient::initTestCase()
     view->addEventModule(clock, true);
     menuModule = new MenuModule;
     view->addEventModule(menuModule, true);
+    view->addEventModule(new LaterModule, true);
 
     auto *dispatch = view->findChild<WebEventDispatch *>();
     QVERIFY(dispatch);
@@ -219,16 +284,6 @@ void tst_KavriClient::requests_data()
         << R"({"ok":"undefined"})";
     QTest::newRow("false is a result")
         << "kavri.request('t', 'false')" << R"({"ok":false})";
-
-    const auto rejection = [](const char *message, const json &error, const json &module, const json &event) {
-        json err = {{"name", "KavriError"}, {"message", message}, {"error", error},
-                    {"isKavriError", true}, {"isError", true}};
-        if (!module.is_null())
-            err["module"] = module;
-        if (!event.is_null())
-            err["event"] = event;
-        return QString::fromStdString(json({{"err", err}}).dump());
-    };
     QTest::newRow("string error")
         << "kavri.request('t', 'fail-string')" << rejection("busy", "busy", "t", "fail-string");
     QTest::newRow("object error is kept raw, message is its text")
@@ -253,6 +308,59 @@ void tst_KavriClient::requests()
     QFETCH(QString, call);
     QFETCH(QString, outcome);
     QCOMPARE(run("return await " + call + ";"), json::parse(outcome.toStdString()));
+}
+
+void tst_KavriClient::deferredRequests_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("outcome");
+
+    QTest::newRow("answered from a timer")
+        << "kavri.request('later', 'timer')" << R"({"ok":{"after":"timer"}})";
+    QTest::newRow("answered from a worker thread")
+        << "kavri.request('later', 'worker', 50)" << R"({"ok":"from a worker"})";
+    QTest::newRow("failed later")
+        << "kavri.request('later', 'error')" << rejection("late failure", "late failure", "later", "error");
+    QTest::newRow("dropped")
+        << "kavri.request('later', 'drop')"
+        << rejection("request abandoned", "request abandoned", "later", "drop");
+    QTest::newRow("answered twice: the first counts")
+        << "kavri.request('later', 'twice')" << R"({"ok":1})";
+    QTest::newRow("within the timeout")
+        << "kavri.request('later', 'timer', 10, { timeout: 5000 })" << R"({"ok":{"after":"timer"}})";
+    QTest::newRow("timeout")
+        << "kavri.request('later', 'never', null, { timeout: 100 })"
+        << rejection("no answer within 100 ms", "no answer within 100 ms", "later", "never");
+    QTest::newRow("timeout of a plain request that is answered")
+        << "kavri.request('t', 'false', undefined, { timeout: 5000 })" << R"({"ok":false})";
+    QTest::newRow("bad timeout")
+        << "kavri.request('t', 'false', undefined, { timeout: 'soon' }).catch((e) => { throw new Error(e.name); })"
+        << R"({"err":{"name":"Error","message":"TypeError","isKavriError":false,"isError":true}})";
+}
+
+void tst_KavriClient::deferredRequests()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, outcome);
+    QCOMPARE(run("return await " + call + ";"), json::parse(outcome.toStdString()));
+}
+
+void tst_KavriClient::slowRequestLeavesOthersAnswered()
+{
+    const json outcome = run(QStringLiteral(R"(
+        const order = [];
+        const slow = kavri.request('later', 'timer', 1500).then(() => order.push('slow'));
+        for (let i = 0; i < 20; ++i)
+            order.push((await kavri.request('t', 'echo', i)).data);
+        // A push sent in the meantime is not taken for an answer.
+        await slow;
+        return order;
+    )"));
+    json expected = json::array();
+    for (int i = 0; i < 20; ++i)
+        expected.push_back(i);
+    expected.push_back("slow");
+    QCOMPARE(outcome, json({{"ok", expected}}));
 }
 
 void tst_KavriClient::pushesAndUnsubscribe()

@@ -3,6 +3,7 @@
 // A page that does everything a buggy or hostile page can do through the
 // channel, end to end in the web engine. After each onslaught the host must
 // still be up and answer the next request correctly.
+#include <kavri/deferredreply.h>
 #include <kavri/signaleventmodule.h>
 #include <kavri/webengineview.h>
 
@@ -20,6 +21,12 @@
 
 #include <malloc.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -46,6 +53,67 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : -1;
 }
 
+// Answers deferred replies on a thread of its own, echoing their number and
+// dropping every seventh, about ten thousand a second; it outlives the views
+// whose requests it answers.
+class AnsweringThread
+{
+public:
+    AnsweringThread() : worker([this] { run(); }) {}
+    ~AnsweringThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_one();
+        worker.join();
+    }
+
+    void post(DeferredReply reply, int number)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            queue.emplace_back(std::move(reply), number);
+        }
+        wake.notify_one();
+    }
+
+    int settled()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return count;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || !queue.empty(); });
+            if (queue.empty())
+                return;
+            std::pair<DeferredReply, int> job = std::move(queue.front());
+            queue.pop_front();
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (job.second % 7)
+                job.first.answer(job.second);
+            else
+                job.first = DeferredReply();
+            lock.lock();
+            ++count;
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::pair<DeferredReply, int>> queue;
+    bool stopping = false;
+    int count = 0;
+    std::thread worker;
+};
+
 } // namespace
 
 class TestHostilePage : public QObject
@@ -65,6 +133,7 @@ private Q_SLOTS:
     void addEventModuleWithJunk();
     void deleteLaterFromPage();
     void navigationWithRequestsInFlight();
+    void deferredFloodWithTheViewDroppedMidFlight();
     void pageKeepsSendingWhileMenuIsOpen();
 
 private:
@@ -346,6 +415,35 @@ void TestHostilePage::navigationWithRequestsInFlight()
         if (QTest::currentTestFailed())
             return;
     }
+}
+
+void TestHostilePage::deferredFloodWithTheViewDroppedMidFlight()
+{
+    constexpr int Requests = 20000;
+    AnsweringThread answers;
+    auto *later = new SignalEventModule("later");
+    connect(later, &SignalEventModule::onmessage, later, [&answers](const std::string &, json &parameter) {
+        answers.post(DeferredReply::take(parameter), parameter["data"].get<int>());
+        return true;
+    });
+    view->addEventModule(later);
+
+    run(QStringLiteral("floodDeferred(%1)").arg(Requests));
+    QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("deferred.answered > 1000")).toBool(), PageTimeout);
+    const QVariantMap midFlight = run(QStringLiteral("window.deferred")).toMap();
+    QCOMPARE(midFlight.value(QStringLiteral("wrong")).toInt(), 0);
+    QVERIFY(midFlight.value(QStringLiteral("abandoned")).toInt() > 0);
+    verifyStillAnswering();
+
+    // The view goes while the page still sends and the thread still answers.
+    const int settledBefore = answers.settled();
+    view.reset();
+    QVERIFY2(settledBefore < Requests, "the view must go while answers are still to come");
+    QTRY_COMPARE_WITH_TIMEOUT(answers.settled(), Requests, PageTimeout);
+    qInfo("%d deferred requests sent: %d answered on the page (%d of them abandoned) when it went, %d settled by then, "
+          "%d in all",
+          Requests, midFlight.value(QStringLiteral("answered")).toInt(),
+          midFlight.value(QStringLiteral("abandoned")).toInt(), settledBefore, answers.settled());
 }
 
 // QtWebEngine hands the host no channel message while a slot's nested event

@@ -1,0 +1,65 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
+#ifndef KAVRI_DEFERREDREPLY_H
+#define KAVRI_DEFERREDREPLY_H
+
+#include <kavri/kavri_export.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+class DeferredReplyPrivate;
+
+/*!
+ * The reply to a page request, taken by a module to answer it later.
+ *
+ * Inside onMessage(), take() the reply from the request's envelope; the page
+ * is told at once that its answer will come, and every other request goes on
+ * being answered. Later, from any thread, call answer() or fail() exactly
+ * once: the answer reaches the page from the GUI thread. A reply dropped
+ * without an answer fails with "request abandoned". Once the view, its
+ * dispatcher or the page that asked is gone, answering does nothing.
+ *
+ * A reply has one owner: it can be moved, not copied, and is used from one
+ * thread at a time (any thread).
+ */
+class KAVRI_EXPORT DeferredReply
+{
+public:
+    // A reply that answers nothing.
+    DeferredReply() noexcept;
+    DeferredReply(DeferredReply &&other) noexcept;
+    DeferredReply &operator=(DeferredReply &&other) noexcept;
+    DeferredReply(const DeferredReply &) = delete;
+    DeferredReply &operator=(const DeferredReply &) = delete;
+    // Unanswered: fails with "request abandoned".
+    ~DeferredReply();
+
+    // Call on the GUI thread, inside onMessage() (or a share's), with the
+    // envelope it received. Whatever the handler then returns or writes into
+    // the envelope no longer counts: the request is answered through the
+    // reply. A second take() of the same request, a copy of the envelope or a
+    // call outside onMessage() gives a reply that answers nothing, and the
+    // request is answered as usual.
+    static DeferredReply take(nlohmann::json &envelope);
+
+    // True until the reply is answered, failed, dropped or moved from.
+    bool isPending() const noexcept;
+
+    // The page gets data as the request's result, like a "response": null
+    // answers nothing ({} when not deferred). Ignored when not pending.
+    void answer(const nlohmann::json &data = nlohmann::json());
+    // The page gets error as the request's failure, like an "error"; a null
+    // error becomes "request failed". Ignored when not pending.
+    void fail(const nlohmann::json &error);
+
+private:
+    friend class WebEventDispatch;
+    explicit DeferredReply(std::unique_ptr<DeferredReplyPrivate> d) noexcept;
+    void settle(const char *member, nlohmann::json value);
+
+    std::unique_ptr<DeferredReplyPrivate> d;
+};
+
+#endif // KAVRI_DEFERREDREPLY_H

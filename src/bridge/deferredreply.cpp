@@ -1,0 +1,102 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
+#include <kavri/deferredreply.h>
+
+#include "bridge/replyroute.h"
+#include "bridge/webeventdispatch.h"
+
+#include <QtCore/QThread>
+
+namespace Kavri {
+
+ReplyRoute::ReplyRoute(WebEventDispatch *dispatcher)
+    : dispatcher(dispatcher)
+{
+}
+
+void ReplyRoute::cut()
+{
+    QMutexLocker lock(&mutex);
+    dispatcher = nullptr;
+}
+
+void ReplyRoute::deliver(quint64 id, const char *member, nlohmann::json value)
+{
+    QMutexLocker lock(&mutex);
+    WebEventDispatch *target = dispatcher;
+    if (!target)
+        return;
+    if (QThread::currentThread() == target->thread()) {
+        // Only this thread destroys the dispatcher, so it stays valid unlocked.
+        lock.unlock();
+        target->settleDeferred(id, member, std::move(value));
+        return;
+    }
+    // Held while posting: the dispatcher cannot die before the event is queued,
+    // and Qt drops the event if it dies afterwards.
+    QMetaObject::invokeMethod(
+        target, [target, id, member, value = std::move(value)]() mutable {
+            target->settleDeferred(id, member, std::move(value));
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace Kavri
+
+DeferredReply::DeferredReply() noexcept = default;
+
+DeferredReply::DeferredReply(std::unique_ptr<DeferredReplyPrivate> d) noexcept
+    : d(std::move(d))
+{
+}
+
+DeferredReply::DeferredReply(DeferredReply &&other) noexcept = default;
+
+DeferredReply &DeferredReply::operator=(DeferredReply &&other) noexcept
+{
+    if (this != &other) {
+        DeferredReply replaced(std::move(*this));
+        d = std::move(other.d);
+    }
+    return *this;
+}
+
+DeferredReply::~DeferredReply()
+{
+    if (!d)
+        return;
+    try {
+        settle("error", "request abandoned");
+    } catch (...) {
+        // Out of memory while failing a dropped reply: the page's own timeout remains.
+    }
+}
+
+DeferredReply DeferredReply::take(nlohmann::json &envelope)
+{
+    return WebEventDispatch::takeReply(envelope);
+}
+
+bool DeferredReply::isPending() const noexcept
+{
+    return bool(d);
+}
+
+void DeferredReply::answer(const nlohmann::json &data)
+{
+    if (d)
+        settle("data", data);
+}
+
+void DeferredReply::fail(const nlohmann::json &error)
+{
+    if (d)
+        settle("error", error.is_null() ? nlohmann::json("request failed") : error);
+}
+
+void DeferredReply::settle(const char *member, nlohmann::json value)
+{
+    // Taken out first: whatever happens next, the reply is no longer pending.
+    const std::unique_ptr<DeferredReplyPrivate> settled = std::move(d);
+    settled->route->deliver(settled->id, member, std::move(value));
+}

@@ -1,0 +1,45 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
+#ifndef KAVRI_REPLYROUTE_H
+#define KAVRI_REPLYROUTE_H
+
+#include <nlohmann/json.hpp>
+
+#include <QtCore/QMutex>
+#include <QtCore/QtGlobal>
+
+#include <memory>
+
+class WebEventDispatch;
+
+namespace Kavri {
+
+// The way from deferred replies back to the dispatcher that handed them out,
+// shared by all of them. The dispatcher cuts it first thing when it dies, so
+// an answer given later, on any thread, finds nothing instead of a dangling
+// pointer.
+class ReplyRoute
+{
+public:
+    explicit ReplyRoute(WebEventDispatch *dispatcher);
+
+    void cut();
+    // Settles request id on the dispatcher's thread: at once when called
+    // there, otherwise queued behind what this thread posted before.
+    void deliver(quint64 id, const char *member, nlohmann::json value);
+
+private:
+    QMutex mutex;
+    WebEventDispatch *dispatcher;
+};
+
+} // namespace Kavri
+
+class DeferredReplyPrivate
+{
+public:
+    std::shared_ptr<Kavri::ReplyRoute> route;
+    quint64 id;
+};
+
+#endif // KAVRI_REPLYROUTE_H
