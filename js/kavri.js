@@ -69,7 +69,10 @@
         }
         const transport = global.qt && global.qt.webChannelTransport;
         if (!transport) {
-            reject(new KavriError('no web channel: the page is not shown by a Kavri WebEngineView'));
+            // Most often a page of the host's own that QWebEngineView::setPage installed.
+            reject(new KavriError('no web channel (qt.webChannelTransport is missing): show the page in a'
+                + ' Kavri WebEngineView; give it a page of your own through WebEngineView\'s constructor'
+                + ' or WebEngineView::setPage'));
             return;
         }
         new global.QWebChannel(transport, (channel) => {

@@ -11,6 +11,11 @@
 #include <QtCore/QUrlQuery>
 #include <QtWidgets/QVBoxLayout>
 
+// Where Qt 5 and Qt 6 keep them apart.
+#include <QKeySequence>
+#include <QShortcut>
+#include <QWebEnginePage>
+
 ShowcaseWindow::ShowcaseWindow(Showcase *showcase, int windowId)
     : showcase(showcase)
     , windowId(windowId)
@@ -35,6 +40,10 @@ ShowcaseWindow::ShowcaseWindow(Showcase *showcase, int windowId)
     // The view answers the helper's hit tests from the regions the page reports.
     frameless = new QFramelessHelper(this, webView, true, this);
 
+    // F12 anywhere in the window, the page included.
+    auto *devToolsKey = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    connect(devToolsKey, &QShortcut::activated, this, &ShowcaseWindow::toggleDevTools);
+
     auto *window = new ShowcaseWindowModule(showcase, this);
     auto *demo = new DemoModule;
     SignalEventModule *prefs = createPrefsModule(showcase);
@@ -57,4 +66,20 @@ bool ShowcaseWindow::nativeEvent(const QByteArray &eventType, void *message, lon
     if (frameless->nativeEvent(eventType, message, result))
         return true;
     return QWidget::nativeEvent(eventType, message, result);
+}
+
+void ShowcaseWindow::toggleDevTools()
+{
+    if (devTools) {
+        devTools->close();
+        return;
+    }
+    // A window of its own, deleted with this one at the latest.
+    devTools = new QWebEngineView(this);
+    devTools->setWindowFlag(Qt::Window);
+    devTools->setAttribute(Qt::WA_DeleteOnClose);
+    devTools->setWindowTitle(QStringLiteral("DevTools — %1").arg(windowTitle()));
+    webView->page()->setDevToolsPage(devTools->page());
+    devTools->resize(1000, 700);
+    devTools->show();
 }

@@ -3,9 +3,11 @@
 #ifndef SHOWCASE_SHOWCASEWINDOW_H
 #define SHOWCASE_SHOWCASEWINDOW_H
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 class QFramelessHelper;
+class QWebEngineView;
 class Showcase;
 class WebEngineView;
 
@@ -23,10 +25,13 @@ protected:
     bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
 
 private:
+    void toggleDevTools();
+
     Showcase *showcase;
     int windowId;
     WebEngineView *webView;
     QFramelessHelper *frameless;
+    QPointer<QWebEngineView> devTools;
 };
 
 #endif // SHOWCASE_SHOWCASEWINDOW_H

@@ -16,6 +16,8 @@
 #include <type_traits>
 #include <utility>
 
+class QWebChannel;
+class QWebEnginePage;
 class WebEventDispatch;
 
 /*!
@@ -35,7 +37,16 @@ class KAVRI_EXPORT WebEngineView : public QWebEngineView
     Q_OBJECT
 public:
     explicit WebEngineView(QUrl url, QWidget *parent = nullptr);
+    // Shows page, the host's own (a subclass of QWebEnginePage, or one on a
+    // profile of its own), with the bridge. A page without a parent becomes
+    // the view's child.
+    WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent = nullptr);
     ~WebEngineView() override;
+
+    // Replaces the page and keeps the bridge: the new page gets the channel,
+    // the previous one loses it. Call this one, not QWebEngineView::setPage,
+    // which knows nothing of the bridge. Loads nothing by itself.
+    void setPage(QWebEnginePage *page);
 
     // With deleted true the view owns the module (create it with new).
     void addEventModule(EventModule *eventModule, bool deleted = true);
@@ -71,6 +82,9 @@ private:
     using SystemEventHandler = std::function<bool(const std::string &, json &)>;
     QMetaObject::Connection connectSystemEventHandler(const QObject *context, SystemEventHandler handler);
 
+    void preparePage(QWebEnginePage *page);
+
+    QWebChannel *channel;
     WebEventDispatch *eventDispatch;
     QList<TitleRectData> titleRects;
 };

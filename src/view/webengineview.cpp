@@ -9,27 +9,38 @@
 #include <QtWebChannel/QWebChannel>
 #include <QtWebEngineWidgets/QWebEnginePage>
 #include <QtWebEngineWidgets/QWebEngineSettings>
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+#include <utility>
+
 WebEngineView::WebEngineView(QUrl url, QWidget *parent)
+    : WebEngineView(nullptr, std::move(url), parent)
+{
+}
+
+WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     : QWebEngineView(parent)
 {
     // Pages load qrc:///kavri/kavri.js; a static link would drop the resource.
     Kavri::initClientResources();
-    page()->settings()->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
 
-    auto *channel = new QWebChannel(this);
+    channel = new QWebChannel(this);
     eventDispatch = new WebEventDispatch(this);
     channel->registerObject(QStringLiteral("WebEventDispatch"), eventDispatch);
-    // Installed before the load, so the page's first script finds the object.
-    page()->setWebChannel(channel);
+    if (page) {
+        if (!page->parent())
+            page->setParent(this);
+        QWebEngineView::setPage(page);
+    }
+    // Before the load, so the page's first script finds the object.
+    preparePage(this->page());
 
     // Page menus go through the dispatcher's "context-menu" request instead.
     setContextMenuPolicy(Qt::NoContextMenu);
     load(url);
 
     setAttribute(Qt::WA_TranslucentBackground, true);
-    page()->setBackgroundColor(Qt::transparent);
 
     // First receiver: the host's handlers see the regions already taken in.
     addSystemEventHandle(this);
@@ -40,6 +51,26 @@ WebEngineView::~WebEngineView()
     // The dispatcher outlives this part of the object while QWidget deletes
     // its children; an owned module's destructor must not reach onMessage then.
     QObject::disconnect(eventDispatch, nullptr, this, nullptr);
+}
+
+void WebEngineView::setPage(QWebEnginePage *page)
+{
+    QPointer<QWebEnginePage> previous = QWebEngineView::page();
+    // Deletes the previous page when it is the view's child.
+    QWebEngineView::setPage(page);
+    QWebEnginePage *const current = this->page();
+    if (previous && previous != current)
+        previous->setWebChannel(nullptr); // it no longer speaks for the view
+    // Its regions belong to the document that is gone.
+    titleRects.clear();
+    preparePage(current);
+}
+
+void WebEngineView::preparePage(QWebEnginePage *page)
+{
+    page->settings()->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+    page->setWebChannel(channel);
+    page->setBackgroundColor(Qt::transparent);
 }
 
 void WebEngineView::addEventModule(EventModule *eventModule, bool deleted)

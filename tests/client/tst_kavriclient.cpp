@@ -573,7 +573,7 @@ void tst_KavriClient::readyRejectsWithoutChannel_data()
 
     QTest::newRow("no web channel")
         << R"(<script src="qrc:///qtwebchannel/qwebchannel.js"></script><script src="qrc:///kavri/kavri.js"></script>)"
-        << "no web channel: the page is not shown by a Kavri WebEngineView";
+        << "no web channel (qt.webChannelTransport is missing): show the page in a Kavri WebEngineView; give it a page of your own through WebEngineView's constructor or WebEngineView::setPage";
     QTest::newRow("qwebchannel.js missing")
         << R"(<script src="qrc:///kavri/kavri.js"></script>)"
         << "qwebchannel.js must be loaded before kavri.js";
