@@ -6,12 +6,19 @@
 #include "json/jsonlibraryinternals.h"
 #include "json/jsonscan.h"
 
+#include <algorithm>
+#include <cfenv>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 namespace Kavri {
 
@@ -69,6 +76,16 @@ private:
     int depth = 0;
 };
 
+// The elements of the arrays being read, per thread, kept across documents
+// up to this many.
+constexpr std::size_t KeptPendingElements = 4096;
+
+std::vector<json> &pendingElements()
+{
+    thread_local std::vector<json> elements;
+    return elements;
+}
+
 // A recursive descent over the bytes that gives up, rather than reports, at
 // the first thing it does not take: the library's parser then reads the same
 // bytes and raises its own error. Recursion is bounded by MaxNestingDepth.
@@ -76,9 +93,21 @@ class FastReader
 {
 public:
     FastReader(const char *begin, const char *end)
-        : p(reinterpret_cast<const unsigned char *>(begin)), end(reinterpret_cast<const unsigned char *>(end))
+        : p(reinterpret_cast<const unsigned char *>(begin)), end(reinterpret_cast<const unsigned char *>(end)),
+          pending(pendingElements())
     {
     }
+
+    ~FastReader()
+    {
+        pending.clear();
+        // A stack that a big document grew is given back rather than kept.
+        if (pending.capacity() > KeptPendingElements)
+            std::vector<json>().swap(pending);
+    }
+
+    FastReader(const FastReader &) = delete;
+    FastReader &operator=(const FastReader &) = delete;
 
     bool document(json &result)
     {
@@ -165,10 +194,13 @@ private:
                 return false;
             ++p;
             skipWhitespace();
-            // A repeated key replaces the earlier value, as the library's
-            // builder does.
-            json &member = members[key];
-            member = nullptr;
+            // Keys that arrive in order go in at the end without a search. A
+            // repeated key keeps its place and takes the later value, as with
+            // the library's builder.
+            const std::size_t count = members.size();
+            json &member = members.try_emplace(members.end(), key)->second;
+            if (members.size() == count)
+                member = nullptr;
             if (!value(member))
                 return false;
             skipWhitespace();
@@ -192,23 +224,30 @@ private:
             return false;
         ++p;
         out = json::value_t::array;
-        auto &elements = *out.get_ptr<json::array_t *>();
         skipWhitespace();
         if (p != end && *p == ']') {
             ++p;
             --depth;
             return true;
         }
+        // Elements wait on the shared stack, so that the array is allocated
+        // once, at its final size, instead of growing in steps.
+        const std::size_t first = pending.size();
         for (;;) {
-            elements.emplace_back();
-            if (!value(elements.back()))
+            json element;
+            if (!value(element))
                 return false;
+            pending.push_back(std::move(element));
             skipWhitespace();
             if (p == end)
                 return false;
             if (*p == ']') {
                 ++p;
                 --depth;
+                auto &elements = *out.get_ptr<json::array_t *>();
+                elements.reserve(pending.size() - first);
+                std::move(pending.begin() + std::ptrdiff_t(first), pending.end(), std::back_inserter(elements));
+                pending.resize(first);
                 return true;
             }
             if (*p != ',')
@@ -218,28 +257,48 @@ private:
         }
     }
 
-    // After the opening quotation mark.
+    // After the opening quotation mark; replaces `out`. A string without
+    // escapes is copied once at its final size; one with escapes is decoded
+    // into a buffer kept across strings first, so it does not grow in steps.
     bool string(std::string &out)
     {
         const unsigned char *run = p;
+        if (!skipUnescaped())
+            return false;
+        if (*p == '"') {
+            out.assign(reinterpret_cast<const char *>(run), std::size_t(p - run));
+            ++p;
+            return true;
+        }
+        scratch.assign(reinterpret_cast<const char *>(run), std::size_t(p - run));
+        for (;;) {
+            // At a backslash.
+            ++p;
+            if (!escape(scratch))
+                return false;
+            run = p;
+            if (!skipUnescaped())
+                return false;
+            scratch.append(reinterpret_cast<const char *>(run), std::size_t(p - run));
+            if (*p == '"') {
+                ++p;
+                out.assign(scratch);
+                return true;
+            }
+        }
+    }
+
+    // Advances over plain text and well-formed UTF-8 to the next quotation
+    // mark or backslash; false at anything the library refuses in a string.
+    bool skipUnescaped()
+    {
         for (;;) {
             p = JsonScan::skipPlain(p, end);
             if (p == end)
                 return false;
             const unsigned char c = *p;
-            if (c == '"') {
-                out.append(reinterpret_cast<const char *>(run), std::size_t(p - run));
-                ++p;
+            if (c == '"' || c == '\\')
                 return true;
-            }
-            if (c == '\\') {
-                out.append(reinterpret_cast<const char *>(run), std::size_t(p - run));
-                ++p;
-                if (!escape(out))
-                    return false;
-                run = p;
-                continue;
-            }
             if (c < 0x20)
                 return false;
             const std::size_t length = JsonScan::utf8SequenceLength(p, end);
@@ -307,21 +366,28 @@ private:
 
     static void appendUtf8(std::string &out, std::uint32_t cp)
     {
+        char bytes[4];
+        std::size_t length;
         if (cp < 0x80) {
-            out += char(cp);
+            bytes[0] = char(cp);
+            length = 1;
         } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
+            bytes[0] = char(0xC0 | (cp >> 6));
+            bytes[1] = char(0x80 | (cp & 0x3F));
+            length = 2;
         } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
+            bytes[0] = char(0xE0 | (cp >> 12));
+            bytes[1] = char(0x80 | ((cp >> 6) & 0x3F));
+            bytes[2] = char(0x80 | (cp & 0x3F));
+            length = 3;
         } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
+            bytes[0] = char(0xF0 | (cp >> 18));
+            bytes[1] = char(0x80 | ((cp >> 12) & 0x3F));
+            bytes[2] = char(0x80 | ((cp >> 6) & 0x3F));
+            bytes[3] = char(0x80 | (cp & 0x3F));
+            length = 4;
         }
+        out.append(bytes, length);
     }
 
     bool number(json &out)
@@ -361,11 +427,16 @@ private:
         if (integral) {
             // Integers that do not fit 64 bits become doubles, as with the
             // library's strtoull/strtoll and their ERANGE.
+            // Up to 19 digits always fit; only the 20th can overflow.
             constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+            const std::ptrdiff_t count = digitsEnd - digits;
             std::uint64_t magnitude = 0;
-            bool fits = true;
-            for (const unsigned char *d = digits; d != digitsEnd && fits; ++d) {
-                const unsigned digit = *d - '0';
+            bool fits = count <= 20;
+            const unsigned char *safeEnd = digits + std::min<std::ptrdiff_t>(count, 19);
+            for (const unsigned char *d = digits; d != safeEnd; ++d)
+                magnitude = magnitude * 10 + unsigned(*d - '0');
+            if (fits && count == 20) {
+                const unsigned digit = digits[19] - '0';
                 if (magnitude > (max - digit) / 10)
                     fits = false;
                 else
@@ -382,7 +453,8 @@ private:
                 return true;
             }
         }
-        const json::number_float_t number = toDouble(start, p);
+        const json::number_float_t number = toDouble(reinterpret_cast<const char *>(start),
+                                                     reinterpret_cast<const char *>(p));
         // The library refuses a number that overflows to infinity.
         if (!std::isfinite(number))
             return false;
@@ -390,9 +462,36 @@ private:
         return true;
     }
 
-    // strtod on the text with the locale's decimal point, exactly as the
-    // library's lexer hands it over.
-    static json::number_float_t toDouble(const unsigned char *first, const unsigned char *last)
+    // The library's lexer gives strtod the text with the locale's decimal
+    // point. from_chars gives the same correctly rounded value, without a
+    // locale look-up and a copy per number, whenever strtod would read the
+    // whole text in the usual rounding mode: the point is one character that
+    // cannot be part of a number. Everything else, overflow and underflow
+    // included, takes the lexer's own path.
+    json::number_float_t toDouble(const char *first, const char *last)
+    {
+        if (fromCharsAgrees < 0)
+            fromCharsAgrees = fromCharsAgreesWithStrtod();
+        if (fromCharsAgrees) {
+            json::number_float_t number;
+            const std::from_chars_result result = std::from_chars(first, last, number);
+            if (result.ec == std::errc() && result.ptr == last)
+                return number;
+        }
+        return strtodLikeTheLexer(first, last);
+    }
+
+    static bool fromCharsAgreesWithStrtod()
+    {
+        if (std::fegetround() != FE_TONEAREST)
+            return false;
+        const std::lconv *locale = std::localeconv();
+        const char *point = locale->decimal_point == nullptr ? "." : locale->decimal_point;
+        const unsigned char c = static_cast<unsigned char>(point[0]);
+        return c != '\0' && point[1] == '\0' && !isDigit(c) && c != '+' && c != '-' && c != 'e' && c != 'E';
+    }
+
+    static json::number_float_t strtodLikeTheLexer(const char *first, const char *last)
     {
         const std::lconv *locale = std::localeconv();
         const char point = locale->decimal_point == nullptr ? '.' : *locale->decimal_point;
@@ -413,6 +512,10 @@ private:
     const unsigned char *p;
     const unsigned char *const end;
     int depth = 0;
+    // Unknown (-1) until the first floating-point number.
+    int fromCharsAgrees = -1;
+    std::string scratch;
+    std::vector<json> &pending;
 };
 
 } // namespace

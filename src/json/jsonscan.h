@@ -18,21 +18,27 @@ inline bool isPlain(unsigned char c)
     return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
 }
 
-// Skips plain bytes eight at a time. A word may be reported as special when
-// it is not (the carries of the subtraction spill over); never the other way
-// round, so the bytewise step after it decides.
-inline const unsigned char *skipPlain(const unsigned char *p, const unsigned char *end)
+// Whether any of eight bytes may not be plain. A word may be reported as
+// special when it is not (the carries of the subtraction spill over); never
+// the other way round, so a bytewise step after it decides.
+inline bool specialBytes(std::uint64_t w)
 {
     constexpr std::uint64_t ones = 0x0101010101010101ull;
     constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const std::uint64_t quote = w ^ (ones * '"');
+    const std::uint64_t backslash = w ^ (ones * '\\');
+    const std::uint64_t special = w | ((w - ones * 0x20) & ~w) | ((quote - ones) & ~quote)
+        | ((backslash - ones) & ~backslash);
+    return (special & highs) != 0;
+}
+
+// Skips plain bytes, eight at a time where it can.
+inline const unsigned char *skipPlain(const unsigned char *p, const unsigned char *end)
+{
     while (end - p >= 8) {
         std::uint64_t w;
         std::memcpy(&w, p, 8);
-        const std::uint64_t quote = w ^ (ones * '"');
-        const std::uint64_t backslash = w ^ (ones * '\\');
-        const std::uint64_t special = w | ((w - ones * 0x20) & ~w) | ((quote - ones) & ~quote)
-            | ((backslash - ones) & ~backslash);
-        if (special & highs)
+        if (specialBytes(w))
             break;
         p += 8;
     }

@@ -5,28 +5,91 @@
 #include "json/jsonlibraryinternals.h"
 #include "json/jsonscan.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 
 namespace Kavri {
 
 namespace {
 
-bool writeString(const std::string &text, std::string &out)
+// Appends to a string through a raw cursor: room is made once per value or
+// string instead of being checked for every byte, and grows geometrically.
+class Output
+{
+public:
+    explicit Output(std::string &text) : text(text)
+    {
+        const std::size_t used = text.size();
+        text.resize(std::max<std::size_t>(used * 2, used + 64));
+        cursor = &text[0] + used;
+        limit = &text[0] + text.size();
+    }
+
+    Output(const Output &) = delete;
+    Output &operator=(const Output &) = delete;
+
+    // Cuts the string back to what was written.
+    ~Output() { text.resize(std::size_t(cursor - text.data())); }
+
+    void ensure(std::size_t room)
+    {
+        if (std::size_t(limit - cursor) < room)
+            grow(room);
+    }
+
+    void put(char c)
+    {
+        ensure(1);
+        *cursor++ = c;
+    }
+
+    // Only after ensure().
+    void putUnchecked(char c) { *cursor++ = c; }
+    void putUnchecked(const void *bytes, std::size_t length)
+    {
+        std::memcpy(cursor, bytes, length);
+        cursor += length;
+    }
+
+    char *cursor;
+    char *limit;
+
+private:
+    void grow(std::size_t room)
+    {
+        const std::size_t used = std::size_t(cursor - text.data());
+        text.resize(std::max(text.size() * 2, used + room + 64));
+        cursor = &text[0] + used;
+        limit = &text[0] + text.size();
+    }
+
+    std::string &text;
+};
+
+bool writeString(const std::string &value, Output &out)
 {
     static const char hex[] = "0123456789abcdef";
-    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
-    const auto *end = p + text.size();
-    const auto *run = p;
-    const auto flush = [&] { out.append(reinterpret_cast<const char *>(run), std::size_t(p - run)); };
-    // Room for the string and what commonly follows it, so that a long string
-    // is not copied once more by the next few bytes of the envelope.
-    const std::size_t needed = out.size() + text.size() + 2;
-    if (needed > out.capacity())
-        out.reserve(needed + needed / 16 + 64);
-    out += '"';
+    const auto *p = reinterpret_cast<const unsigned char *>(value.data());
+    const auto *end = p + value.size();
+    // Room for the string as it stands and the envelope that commonly follows
+    // it; only escapes need more.
+    out.ensure(value.size() + 2);
+    out.putUnchecked('"');
     for (;;) {
-        p = JsonScan::skipPlain(p, end);
+        // Plain text moves eight bytes at a time, checked as it goes.
+        while (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (JsonScan::specialBytes(w))
+                break;
+            out.putUnchecked(&w, 8);
+            p += 8;
+        }
+        while (p != end && JsonScan::isPlain(*p))
+            out.putUnchecked(char(*p++));
         if (p == end)
             break;
         const unsigned char c = *p;
@@ -34,79 +97,85 @@ bool writeString(const std::string &text, std::string &out)
             const std::size_t length = JsonScan::utf8SequenceLength(p, end);
             if (length == 0)
                 return false;
+            out.putUnchecked(p, length);
             p += length;
             continue;
         }
-        flush();
+        // An escape takes up to six bytes for the one reserved; the rest of
+        // the string and the closing quotation mark keep theirs.
+        out.ensure(6 + std::size_t(end - p));
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"': out.putUnchecked("\\\"", 2); break;
+        case '\\': out.putUnchecked("\\\\", 2); break;
+        case '\b': out.putUnchecked("\\b", 2); break;
+        case '\f': out.putUnchecked("\\f", 2); break;
+        case '\n': out.putUnchecked("\\n", 2); break;
+        case '\r': out.putUnchecked("\\r", 2); break;
+        case '\t': out.putUnchecked("\\t", 2); break;
         default: {
             const char escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-            out.append(escaped, sizeof escaped);
+            out.putUnchecked(escaped, sizeof escaped);
         }
         }
-        run = ++p;
+        ++p;
     }
-    flush();
-    out += '"';
+    out.putUnchecked('"');
     return true;
 }
 
 template<class Integer>
-void writeInteger(Integer value, std::string &out)
+void writeInteger(Integer value, Output &out)
 {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, std::size_t(result.ptr - buffer));
+    out.ensure(24);
+    out.cursor = std::to_chars(out.cursor, out.limit, value).ptr;
 }
 
-bool writeValue(const json &value, std::string &out)
+bool writeValue(const json &value, Output &out)
 {
     switch (value.type()) {
     case json::value_t::object: {
         const auto &members = *value.get_ptr<const json::object_t *>();
-        out += '{';
+        out.put('{');
         bool first = true;
         for (const auto &member : members) {
             if (!first)
-                out += ',';
+                out.put(',');
             first = false;
             if (!writeString(member.first, out))
                 return false;
-            out += ':';
+            out.put(':');
             if (!writeValue(member.second, out))
                 return false;
         }
-        out += '}';
+        out.put('}');
         return true;
     }
     case json::value_t::array: {
         const auto &elements = *value.get_ptr<const json::array_t *>();
-        out += '[';
+        out.put('[');
         bool first = true;
         for (const auto &element : elements) {
             if (!first)
-                out += ',';
+                out.put(',');
             first = false;
             if (!writeValue(element, out))
                 return false;
         }
-        out += ']';
+        out.put(']');
         return true;
     }
     case json::value_t::string:
         return writeString(*value.get_ptr<const json::string_t *>(), out);
     case json::value_t::boolean:
-        out += *value.get_ptr<const json::boolean_t *>() ? "true" : "false";
+        out.ensure(5);
+        if (*value.get_ptr<const json::boolean_t *>())
+            out.putUnchecked("true", 4);
+        else
+            out.putUnchecked("false", 5);
         return true;
     case json::value_t::null:
-        out += "null";
+        out.ensure(4);
+        out.putUnchecked("null", 4);
         return true;
     case json::value_t::number_integer:
         writeInteger(*value.get_ptr<const json::number_integer_t *>(), out);
@@ -118,13 +187,11 @@ bool writeValue(const json &value, std::string &out)
         // The library's own shortest round-trip form; it writes NaN and the
         // infinities as null.
         const double number = *value.get_ptr<const json::number_float_t *>();
-        if (!std::isfinite(number)) {
-            out += "null";
-            return true;
-        }
-        char buffer[64];
-        const char *last = JsonLibrary::writeDouble(buffer, buffer + sizeof buffer, number);
-        out.append(buffer, std::size_t(last - buffer));
+        out.ensure(64);
+        if (!std::isfinite(number))
+            out.putUnchecked("null", 4);
+        else
+            out.cursor = JsonLibrary::writeDouble(out.cursor, out.limit, number);
         return true;
     }
     case json::value_t::binary:
@@ -138,7 +205,8 @@ bool writeValue(const json &value, std::string &out)
 
 bool writeJsonFast(const json &value, std::string &out)
 {
-    return writeValue(value, out);
+    Output output(out);
+    return writeValue(value, output);
 }
 
 std::string writeJsonReference(const json &value)
@@ -149,7 +217,6 @@ std::string writeJsonReference(const json &value)
 std::string writeJson(const json &value)
 {
     std::string out;
-    out.reserve(64);
     if (writeJsonFast(value, out))
         return out;
     // The library then raises its own error, message and byte index alike.

@@ -10,6 +10,8 @@
 
 #include "kavritest.h"
 
+#include <cfenv>
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -57,6 +59,8 @@ class TestChannelText : public QObject
 private slots:
     void readsLikeTheLibrary_data();
     void readsLikeTheLibrary();
+    void readsFloatsInAnyNumberSetting_data();
+    void readsFloatsInAnyNumberSetting();
     void nestingLimit_data();
     void nestingLimit();
     void readsChannelTexts();
@@ -79,6 +83,9 @@ void TestChannelText::readsLikeTheLibrary_data()
     QTest::newRow("int64 min") << raw("-9223372036854775808");
     QTest::newRow("int64 min - 1") << raw("-9223372036854775809");
     QTest::newRow("int64 max + 1") << raw("9223372036854775808");
+    QTest::newRow("19 nines") << raw("9999999999999999999");
+    QTest::newRow("20 digits that fit") << raw("[12345678901234567890,-12345678901234567890]");
+    QTest::newRow("20 nines") << raw("99999999999999999999");
     QTest::newRow("small exponent") << raw("1.5e-7");
     QTest::newRow("tenth") << raw("0.1");
     QTest::newRow("exponent forms") << raw("[1E+2,1e2,1e-2,0e0,-0E-0]");
@@ -87,6 +94,10 @@ void TestChannelText::readsLikeTheLibrary_data()
     QTest::newRow("overflow") << raw("1e400");
     QTest::newRow("negative overflow") << raw("[-1e400]");
     QTest::newRow("long fraction") << raw("0.30000000000000004441");
+    QTest::newRow("longer than a number buffer")
+        << raw("0.1000000000000000055511151231257827021181583404541015625000000000001");
+    QTest::newRow("largest doubles") << raw("[1.7976931348623157e308,1.7976931348623158e308,2.2250738585072011e-308]");
+    QTest::newRow("just above the largest") << raw("1.7976931348623159e308");
     QTest::newRow("leading zero") << raw("[01]");
     QTest::newRow("bare point") << raw("1.");
     QTest::newRow("point first") << raw(".5");
@@ -136,6 +147,8 @@ void TestChannelText::readsLikeTheLibrary_data()
     QTest::newRow("whitespace around") << raw(" \t\r\n{ \"a\" : [ 1 , true , null ] }\r\n ");
     QTest::newRow("form feed is no whitespace") << raw("\f1");
     QTest::newRow("later duplicate wins") << raw(R"({"a":1,"b":{"c":true},"a":[2],"b":3})");
+    QTest::newRow("keys in and out of order") << raw(R"({"a":1,"c":2,"b":3,"d":4,"a":5,"e":{"z":0,"y":1}})");
+    QTest::newRow("arrays within arrays") << raw("[[1,2],[3,[4,[],5,[[6]]],7],8,[],[[[9,10]]]]");
     QTest::newRow("trailing value") << raw("{} {}");
     QTest::newRow("trailing comma in array") << raw("[1,]");
     QTest::newRow("trailing comma in object") << raw(R"({"a":1,})");
@@ -191,6 +204,47 @@ void TestChannelText::readsLikeTheLibrary()
     json quick;
     QVERIFY(Kavri::readJsonFast(begin, end, quick));
     QVERIFY(identical(quick, expected));
+}
+
+void TestChannelText::readsFloatsInAnyNumberSetting_data()
+{
+    QTest::addColumn<int>("rounding");
+    QTest::addColumn<QByteArray>("locale");
+
+    QTest::newRow("rounding upward") << FE_UPWARD << QByteArray();
+    QTest::newRow("rounding toward zero") << FE_TOWARDZERO << QByteArray();
+    // Qt applications take LC_NUMERIC from the environment.
+    for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+        const char *before = std::setlocale(LC_NUMERIC, nullptr);
+        const std::string saved = before ? before : "C";
+        if (std::setlocale(LC_NUMERIC, name)) {
+            std::setlocale(LC_NUMERIC, saved.c_str());
+            QTest::newRow("decimal comma") << FE_TONEAREST << QByteArray(name);
+            break;
+        }
+    }
+}
+
+// Floating-point text is read by the C library in the library's lexer, under
+// the process's rounding mode and locale; the quick reader must follow both.
+void TestChannelText::readsFloatsInAnyNumberSetting()
+{
+    QFETCH(int, rounding);
+    QFETCH(QByteArray, locale);
+    const std::string text = "[0.1,0.3,2.5e-5,1e23,-7.0000000000000001e-3,123456.789e-3,4.9e-324]";
+
+    const char *before = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string savedLocale = before ? before : "C";
+    const int savedRounding = std::fegetround();
+    if (!locale.isEmpty())
+        QVERIFY(std::setlocale(LC_NUMERIC, locale.constData()));
+    QCOMPARE(std::fesetround(rounding), 0);
+    const json expected = json::parse(text);
+    const json got = Kavri::readJson(text.data(), text.data() + text.size());
+    std::fesetround(savedRounding);
+    std::setlocale(LC_NUMERIC, savedLocale.c_str());
+
+    QVERIFY2(identical(got, expected), (got.dump() + " / " + expected.dump()).c_str());
 }
 
 void TestChannelText::nestingLimit_data()
