@@ -20,6 +20,7 @@
 #include <QtWidgets/QWidget>
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <cstdio>

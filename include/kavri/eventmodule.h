@@ -3,19 +3,17 @@
 #ifndef KAVRI_EVENTMODULE_H
 #define KAVRI_EVENTMODULE_H
 
+#include <kavri/json.h>
 #include <kavri/kavri_export.h>
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
+// Modules read and write the envelope's values.
 #include <nlohmann/json.hpp>
 
 #include <list>
 #include <string>
-
-// The envelope type of every signal and handler; signatures are connected by
-// name ("onMessage(const std::string&, json&)"), so the spelling matters.
-using json = nlohmann::json;
 
 class QMenu;
 class ShareEventModule;

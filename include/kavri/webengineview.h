@@ -3,7 +3,8 @@
 #ifndef KAVRI_WEBENGINEVIEW_H
 #define KAVRI_WEBENGINEVIEW_H
 
-#include <kavri/eventmodule.h>
+#include <kavri/json.h>
+#include <kavri/kavri_export.h>
 #include <kavri/titlerectdata.h>
 
 #include <QtCore/QList>
@@ -16,6 +17,7 @@
 #include <type_traits>
 #include <utility>
 
+class EventModule;
 class QWebChannel;
 class QWebEnginePage;
 class WebEventDispatch;

@@ -7,6 +7,8 @@
 
 #include <QtCore/QByteArray>
 
+#include <nlohmann/json.hpp>
+
 #include <cstring>
 
 namespace Kavri {

@@ -3,7 +3,7 @@
 #ifndef KAVRI_CHANNELTEXT_H
 #define KAVRI_CHANNELTEXT_H
 
-#include <kavri/eventmodule.h>
+#include <kavri/json.h>
 
 #include <QtCore/QString>
 

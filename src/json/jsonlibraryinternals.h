@@ -3,7 +3,7 @@
 #ifndef KAVRI_JSONLIBRARYINTERNALS_H
 #define KAVRI_JSONLIBRARYINTERNALS_H
 
-#include <kavri/eventmodule.h>
+#include <kavri/json.h>
 
 #include <nlohmann/json.hpp>
 

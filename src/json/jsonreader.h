@@ -3,7 +3,7 @@
 #ifndef KAVRI_JSONREADER_H
 #define KAVRI_JSONREADER_H
 
-#include <kavri/eventmodule.h>
+#include <kavri/json.h>
 
 namespace Kavri {
 

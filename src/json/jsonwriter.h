@@ -3,7 +3,7 @@
 #ifndef KAVRI_JSONWRITER_H
 #define KAVRI_JSONWRITER_H
 
-#include <kavri/eventmodule.h>
+#include <kavri/json.h>
 
 #include <string>
 

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "view/titlebarregions.h"
 
+#include <nlohmann/json.hpp>
+
 #include <climits>
 #include <cstdint>
 

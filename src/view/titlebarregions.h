@@ -3,7 +3,7 @@
 #ifndef KAVRI_TITLEBARREGIONS_H
 #define KAVRI_TITLEBARREGIONS_H
 
-#include <kavri/eventmodule.h>
+#include <kavri/json.h>
 #include <kavri/titlerectdata.h>
 
 #include <QtCore/QList>

@@ -4,6 +4,8 @@
 
 #include <QtTest/QtTest>
 
+#include <nlohmann/json.hpp>
+
 using Regions = QList<TitleRectData>;
 Q_DECLARE_METATYPE(TitleRectData)
 
