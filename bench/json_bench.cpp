@@ -18,6 +18,7 @@
 #include <simdjson.h>
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
