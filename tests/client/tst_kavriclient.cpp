@@ -115,7 +115,7 @@ char *toString(const json &value)
 }
 } // namespace QTest
 
-class tst_KavriClient : public QObject
+class TestKavriClient : public QObject
 {
     Q_OBJECT
 
@@ -159,14 +159,14 @@ private:
     int runs = 0;
 };
 
-QVariant tst_KavriClient::js(QWebEnginePage *page, const QString &code)
+QVariant TestKavriClient::js(QWebEnginePage *page, const QString &code)
 {
     return KavriTest::runScript(page, code, Timeout);
 }
 
 // Runs body as an async function in the page. The outcome is {"ok": value},
 // {} for undefined, or {"err": {...}} describing what it threw.
-json tst_KavriClient::run(const QString &body, QWebEnginePage *page)
+json TestKavriClient::run(const QString &body, QWebEnginePage *page)
 {
     if (!page)
         page = view->page();
@@ -192,7 +192,7 @@ json tst_KavriClient::run(const QString &body, QWebEnginePage *page)
     return json::parse(outcome.toStdString());
 }
 
-QPoint tst_KavriClient::viewPoint(const QString &selector, const QString &pointExpr)
+QPoint TestKavriClient::viewPoint(const QString &selector, const QString &pointExpr)
 {
     const QVariantList point = js(view->page(), QStringLiteral(
         "(() => { const r = document.querySelector(%1).getBoundingClientRect(); return %2; })()")
@@ -204,7 +204,7 @@ QPoint tst_KavriClient::viewPoint(const QString &selector, const QString &pointE
 
 // Lets the reports that the page sends on its own (first load, resize
 // observers) arrive, so a test sees only the ones that it caused.
-void tst_KavriClient::settle()
+void TestKavriClient::settle()
 {
     int seen = -1;
     while (seen != reportCount()) {
@@ -214,7 +214,7 @@ void tst_KavriClient::settle()
     }
 }
 
-void tst_KavriClient::initTestCase()
+void TestKavriClient::initTestCase()
 {
     view = std::make_unique<WebEngineView>(QUrl(QStringLiteral("qrc:///kavritest/clientpage.html")));
     QSignalSpy loaded(view.get(), &QWebEngineView::loadFinished);
@@ -262,12 +262,12 @@ void tst_KavriClient::initTestCase()
     settle();
 }
 
-void tst_KavriClient::cleanupTestCase()
+void TestKavriClient::cleanupTestCase()
 {
     view.reset();
 }
 
-void tst_KavriClient::requests_data()
+void TestKavriClient::requests_data()
 {
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("outcome");
@@ -303,14 +303,14 @@ void tst_KavriClient::requests_data()
         << R"({"err":{"name":"Error","message":"TypeError","isKavriError":false,"isError":true}})";
 }
 
-void tst_KavriClient::requests()
+void TestKavriClient::requests()
 {
     QFETCH(QString, call);
     QFETCH(QString, outcome);
     QCOMPARE(run("return await " + call + ";"), json::parse(outcome.toStdString()));
 }
 
-void tst_KavriClient::deferredRequests_data()
+void TestKavriClient::deferredRequests_data()
 {
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("outcome");
@@ -338,14 +338,14 @@ void tst_KavriClient::deferredRequests_data()
         << R"({"err":{"name":"Error","message":"TypeError","isKavriError":false,"isError":true}})";
 }
 
-void tst_KavriClient::deferredRequests()
+void TestKavriClient::deferredRequests()
 {
     QFETCH(QString, call);
     QFETCH(QString, outcome);
     QCOMPARE(run("return await " + call + ";"), json::parse(outcome.toStdString()));
 }
 
-void tst_KavriClient::slowRequestLeavesOthersAnswered()
+void TestKavriClient::slowRequestLeavesOthersAnswered()
 {
     const json outcome = run(QStringLiteral(R"(
         const order = [];
@@ -363,7 +363,7 @@ void tst_KavriClient::slowRequestLeavesOthersAnswered()
     QCOMPARE(outcome, json({{"ok", expected}}));
 }
 
-void tst_KavriClient::pushesAndUnsubscribe()
+void TestKavriClient::pushesAndUnsubscribe()
 {
     QCOMPARE(run(QStringLiteral(R"(
         window.got = { all: [], clock: [], broadcasts: [], off: [], once: [], done: false };
@@ -400,7 +400,7 @@ void tst_KavriClient::pushesAndUnsubscribe()
     QCOMPARE(got["once"], json::parse(R"([[1,"clock","tick"]])"));
 }
 
-void tst_KavriClient::systemEvents_data()
+void TestKavriClient::systemEvents_data()
 {
     QTest::addColumn<QString>("call");
     QTest::addColumn<bool>("answer");
@@ -414,7 +414,7 @@ void tst_KavriClient::systemEvents_data()
         << "kavri.systemEvent('custom')" << false << R"({"event":"custom"})";
 }
 
-void tst_KavriClient::systemEvents()
+void TestKavriClient::systemEvents()
 {
     QFETCH(QString, call);
     QFETCH(bool, answer);
@@ -427,7 +427,7 @@ void tst_KavriClient::systemEvents()
     QCOMPARE(systemEnvelopes.front(), json::parse(received.toStdString()));
 }
 
-void tst_KavriClient::contextMenuResolvesAfterTheMenuClosed()
+void TestKavriClient::contextMenuResolvesAfterTheMenuClosed()
 {
     bool sawMenu = false;
     QTimer chooser;
@@ -459,7 +459,7 @@ void tst_KavriClient::contextMenuResolvesAfterTheMenuClosed()
     QVERIFY(!sawMenu);
 }
 
-void tst_KavriClient::regionsMatchCheckTitleBar_data()
+void TestKavriClient::regionsMatchCheckTitleBar_data()
 {
     QTest::addColumn<QString>("selector");
     QTest::addColumn<QString>("point");
@@ -485,7 +485,7 @@ void tst_KavriClient::regionsMatchCheckTitleBar_data()
     QTest::newRow("another bar is not the inclusion") << "#bar2" << "[300, r.top + 5]" << false;
 }
 
-void tst_KavriClient::regionsMatchCheckTitleBar()
+void TestKavriClient::regionsMatchCheckTitleBar()
 {
     QFETCH(QString, selector);
     QFETCH(QString, point);
@@ -500,7 +500,7 @@ void tst_KavriClient::regionsMatchCheckTitleBar()
     QCOMPARE(askView(pos), inTitleBar);
 }
 
-void tst_KavriClient::pointerReportsTheBarUnderIt()
+void TestKavriClient::pointerReportsTheBarUnderIt()
 {
     const QPoint bar1 = viewPoint("#bar", "[300, 4]");
     const QPoint bar2 = viewPoint("#bar2", "[300, r.top + 4]");
@@ -526,7 +526,7 @@ void tst_KavriClient::pointerReportsTheBarUnderIt()
     QVERIFY(!askView(bar2));
 }
 
-void tst_KavriClient::layoutChangeIsReported()
+void TestKavriClient::layoutChangeIsReported()
 {
     settle();
     QVERIFY(!askView(viewPoint("#content", "[5, r.top + 5]")));
@@ -540,7 +540,7 @@ void tst_KavriClient::layoutChangeIsReported()
     QVERIFY(!outside);
 }
 
-void tst_KavriClient::disablingStopsReports()
+void TestKavriClient::disablingStopsReports()
 {
     settle();
     QCOMPARE(run(QStringLiteral("return await kavri.titleBar.update();")), json({{"ok", true}}));
@@ -566,7 +566,7 @@ void tst_KavriClient::disablingStopsReports()
     QCOMPARE(after, disabled);
 }
 
-void tst_KavriClient::readyRejectsWithoutChannel_data()
+void TestKavriClient::readyRejectsWithoutChannel_data()
 {
     QTest::addColumn<QString>("scripts");
     QTest::addColumn<QString>("message");
@@ -579,7 +579,7 @@ void tst_KavriClient::readyRejectsWithoutChannel_data()
         << "qwebchannel.js must be loaded before kavri.js";
 }
 
-void tst_KavriClient::readyRejectsWithoutChannel()
+void TestKavriClient::readyRejectsWithoutChannel()
 {
     QFETCH(QString, scripts);
     QFETCH(QString, message);
@@ -593,6 +593,6 @@ void tst_KavriClient::readyRejectsWithoutChannel()
     QCOMPARE(outcome["err"]["isKavriError"], json(true));
 }
 
-KAVRI_TEST_MAIN(tst_KavriClient)
+KAVRI_TEST_MAIN(TestKavriClient)
 
 #include "tst_kavriclient.moc"

@@ -7,6 +7,7 @@
 // dispatcher's slots directly, so it runs in the sanitizer build as well.
 #include "bridge/webeventdispatch.h"
 #include "closingmenumodule.h"
+#include "echomodule.h"
 #include "kavritest.h"
 
 #include <QtCore/QPointer>
@@ -18,14 +19,15 @@ namespace {
 
 int liveModules = 0;
 
-class EchoModule : public EventModule
+// Echoes, pushes what it echoed, and is counted.
+class EchoModule : public KavriTest::EchoModule
 {
 public:
-    explicit EchoModule(std::string name = "echo") : EventModule(std::move(name)) { ++liveModules; }
+    explicit EchoModule(std::string name = "echo") : KavriTest::EchoModule(std::move(name)) { ++liveModules; }
     ~EchoModule() override { --liveModules; }
-    bool onMessage(const std::string &, json &parameter) override
+    bool onMessage(const std::string &eventName, json &parameter) override
     {
-        parameter["response"] = parameter["data"];
+        KavriTest::EchoModule::onMessage(eventName, parameter);
         send("echoed", parameter["data"]);
         return true;
     }
