@@ -9,7 +9,9 @@
 //   pushes       EventModule::send bursts / RawChannel.push bursts, counted
 //                and order-checked in the page; the host's own time per
 //                push is reported beside the page's rate
-// Run under a display (xvfb-run). Options: --repetitions N, --out FILE.
+//   host time    the GUI thread's processor time per request and per push
+// Run under a display (xvfb-run). Options: --repetitions N, --out FILE,
+// --bytes N (one size only).
 
 #include "echomodule.h"
 #include "benchsupport.h"
@@ -22,7 +24,6 @@
 #include <kavri/webengineview.h>
 
 #include <QtCore/QCommandLineParser>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -34,11 +35,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 
 namespace {
 
 using KavriTest::EchoModule;
+
+double threadMicroseconds();
 
 // The payload of a push: [sequence number, text], so the page can read the
 // number from a fixed offset of either kind of push text without parsing it.
@@ -66,8 +70,8 @@ class BenchControl : public QObject
 {
     Q_OBJECT
 public:
-    BenchControl(EchoModule *module, RawChannel *raw, int repetitions)
-        : module(module), raw(raw), repetitions(repetitions)
+    BenchControl(EchoModule *module, RawChannel *raw, int repetitions, int bytesFilter)
+        : module(module), raw(raw), repetitions(repetitions), bytesFilter(bytesFilter)
     {
     }
 
@@ -87,6 +91,13 @@ public Q_SLOTS:
         return Kavri::writeChannelText(json{{"data", KavriBench::echoRequest(std::size_t(bytes))["data"]}});
     }
 
+    // The GUI thread's own processor time in microseconds: what the host
+    // spends, without the time other processes take from it.
+    double hostClock() { return threadMicroseconds(); }
+
+    // Only the sizes asked for with --bytes, or all of them (0).
+    int onlyBytes() { return bytesFilter; }
+
     // Emits count pushes of about `bytes` each, numbered from 0, in one burst,
     // and answers the host's time per push: writing the text and handing it
     // to the channel, which sends it on before the next one is written.
@@ -103,8 +114,7 @@ public Q_SLOTS:
             found = pushes.emplace(bytes, std::move(p)).first;
         }
         Pushes &p = found->second;
-        QElapsedTimer clock;
-        clock.start();
+        const double start = threadMicroseconds();
         if (kind == QLatin1String("bridge")) {
             for (int i = 0; i < count; ++i) {
                 p.data[0] = i;
@@ -115,7 +125,7 @@ public Q_SLOTS:
             for (int i = 0; i < count; ++i)
                 Q_EMIT raw->push(head + QString::number(i) + p.rawTail);
         }
-        return count > 0 ? double(clock.nsecsElapsed()) / 1000.0 / count : 0.0;
+        return count > 0 ? (threadMicroseconds() - start) / count : 0.0;
     }
 
     void log(const QString &text) { std::fprintf(stderr, "page: %s\n", qPrintable(text)); }
@@ -137,10 +147,18 @@ private:
     EchoModule *module;
     RawChannel *raw;
     int repetitions;
+    int bytesFilter;
     std::map<int, Pushes> pushes;
 };
 
 namespace {
+
+double threadMicroseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
 
 double median(std::vector<double> v)
 {
@@ -195,13 +213,16 @@ int main(int argc, char **argv)
                        QStringLiteral("n"), QStringLiteral("5")});
     options.addOption({QStringLiteral("out"), QStringLiteral("Write the figures as JSON to file."),
                        QStringLiteral("file")});
+    options.addOption({QStringLiteral("bytes"), QStringLiteral("Measure only texts of this size."),
+                       QStringLiteral("n"), QStringLiteral("0")});
     options.addOption({QStringLiteral("timeout"), QStringLiteral("Give up after this many seconds."),
                        QStringLiteral("s"), QStringLiteral("1200")});
     options.process(app);
 
     EchoModule echo;
     RawChannel raw;
-    BenchControl control(&echo, &raw, std::max(1, options.value(QStringLiteral("repetitions")).toInt()));
+    BenchControl control(&echo, &raw, std::max(1, options.value(QStringLiteral("repetitions")).toInt()),
+                         options.value(QStringLiteral("bytes")).toInt());
 
     WebEngineView view(QUrl(QStringLiteral("qrc:/kavribench/page.html")));
     // Still before the first script of the page runs: the load has only been started.

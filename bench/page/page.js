@@ -42,31 +42,50 @@ function reportCalls(prefix, bytes, perCall, wrong, extra) {
     }
 }
 
+// The host's processor time between two readings of its clock, less what
+// the readings themselves cost it, measured beside them.
+async function hostTime(o, work) {
+    const e0 = await invoke(o.BenchControl, 'hostClock');
+    const e1 = await invoke(o.BenchControl, 'hostClock');
+    const h0 = await invoke(o.BenchControl, 'hostClock');
+    await work();
+    const h1 = await invoke(o.BenchControl, 'hostClock');
+    return (h1 - h0) - (e1 - e0);
+}
+
 async function roundTrips(o, plan, request, reply, repetitions) {
     const kinds = callKinds(o, request, reply);
     const perCall = { bridge: [], raw: [] };
+    const hostPerCall = { bridge: [], raw: [] };
     const wrong = { bridge: 0, raw: 0 };
     for (let rep = 0; rep < repetitions; ++rep) {
         const spent = { bridge: 0, raw: 0 };
+        const host = { bridge: 0, raw: 0 };
         for (let b = 0; b * plan.block < plan.calls; ++b) {
             // ABBA: neither kind always runs in the other's wake.
             const order = b % 2 ? ['raw', 'bridge'] : ['bridge', 'raw'];
             for (const kind of order) {
                 const k = kinds[kind];
-                const t0 = performance.now();
-                for (let i = 0; i < plan.block; ++i) {
-                    const answer = await k.call();
-                    if (answer.length !== k.length)
-                        ++wrong[kind];
-                }
-                spent[kind] += performance.now() - t0;
+                host[kind] += await hostTime(o, async () => {
+                    const t0 = performance.now();
+                    for (let i = 0; i < plan.block; ++i) {
+                        const answer = await k.call();
+                        if (answer.length !== k.length)
+                            ++wrong[kind];
+                    }
+                    spent[kind] += performance.now() - t0;
+                });
             }
         }
         const calls = Math.ceil(plan.calls / plan.block) * plan.block;
-        for (const kind in spent)
+        for (const kind in spent) {
             perCall[kind].push(spent[kind] * 1000 / calls);
+            hostPerCall[kind].push(host[kind] / calls);
+        }
     }
     reportCalls('roundtrip', plan.bytes, perCall, wrong);
+    for (const kind in hostPerCall)
+        figure(`requesthost/${kind}/${plan.bytes}`, 'us', hostPerCall[kind]);
 }
 
 async function inFlight(o, plan, request, reply, repetitions) {
@@ -167,7 +186,8 @@ async function run(o) {
         bridge: new PushCounter(o.WebEventDispatch.signalToWeb),
         raw: new PushCounter(o.RawChannel.push),
     };
-    for (const plan of plans) {
+    const only = await invoke(o.BenchControl, 'onlyBytes');
+    for (const plan of plans.filter(p => !only || p.bytes === only)) {
         const request = await invoke(o.BenchControl, 'requestText', plan.bytes);
         const reply = await invoke(o.BenchControl, 'replyText', plan.bytes);
         if (await invoke(o.WebEventDispatch, 'msgToQt', request) !== reply)

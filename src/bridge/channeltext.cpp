@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "bridge/channeltext.h"
 
+#include "bridge/channelbuffer.h"
+#include "bridge/channelutf8.h"
 #include "json/jsonreader.h"
 #include "json/jsonwriter.h"
 
@@ -20,6 +22,12 @@ NestingTooDeep::NestingTooDeep()
 
 json readChannelText(const QString &text)
 {
+    ChannelBuffer buffer;
+    std::size_t length;
+    if (utf8BeforeNul(text, buffer.bytes(), length)) {
+        const char *begin = buffer.bytes().data();
+        return readJson(begin, begin + length);
+    }
     const QByteArray utf8 = text.toUtf8();
     const char *begin = utf8.constData();
     return readJson(begin, begin + std::strlen(begin));
@@ -27,7 +35,12 @@ json readChannelText(const QString &text)
 
 QString writeChannelText(const json &value)
 {
-    const std::string text = writeJson(value);
+    ChannelBuffer buffer;
+    const std::size_t length = writeJsonInto(value, buffer.bytes());
+    if (length != std::string::npos)
+        return QString::fromUtf8(buffer.bytes().data(), int(length));
+    // The library writes what the quick writer leaves, or raises its error.
+    const std::string text = writeJsonReference(value);
     return QString::fromUtf8(text.data(), int(text.size()));
 }
 

@@ -20,19 +20,19 @@ namespace {
 class Output
 {
 public:
-    explicit Output(std::string &text) : text(text)
+    // Writes from `from` on; the string's whole size is room to write in.
+    Output(std::string &text, std::size_t from) : text(text)
     {
-        const std::size_t used = text.size();
-        text.resize(std::max<std::size_t>(used * 2, used + 64));
-        cursor = &text[0] + used;
+        if (text.size() < from + 64)
+            text.resize(std::max<std::size_t>(from * 2, from + 64));
+        cursor = &text[0] + from;
         limit = &text[0] + text.size();
     }
 
     Output(const Output &) = delete;
     Output &operator=(const Output &) = delete;
 
-    // Cuts the string back to what was written.
-    ~Output() { text.resize(std::size_t(cursor - text.data())); }
+    std::size_t written() const { return std::size_t(cursor - text.data()); }
 
     void ensure(std::size_t room)
     {
@@ -205,8 +205,16 @@ bool writeValue(const json &value, Output &out)
 
 bool writeJsonFast(const json &value, std::string &out)
 {
-    Output output(out);
-    return writeValue(value, output);
+    Output output(out, out.size());
+    const bool written = writeValue(value, output);
+    out.resize(output.written());
+    return written;
+}
+
+std::size_t writeJsonInto(const json &value, std::string &buffer)
+{
+    Output output(buffer, 0);
+    return writeValue(value, output) ? output.written() : std::string::npos;
 }
 
 std::string writeJsonReference(const json &value)

@@ -18,6 +18,13 @@ std::string writeJson(const json &value);
 // (a string that is not valid UTF-8, a binary value).
 bool writeJsonFast(const json &value, std::string &out);
 
+// The quick writer into a buffer kept by the caller: the bytes go to the
+// start of `buffer`, whose whole size is room to write in; it grows as
+// needed and never shrinks, so a buffer that is used again is not cleared
+// or grown once more. Gives the number of bytes, or npos for a value it
+// leaves to the library.
+std::size_t writeJsonInto(const json &value, std::string &buffer);
+
 // The library's own dump with those settings.
 std::string writeJsonReference(const json &value);
 

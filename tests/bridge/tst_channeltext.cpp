@@ -4,6 +4,7 @@
 // text both must give the same value with the same number types, or the same
 // error text; for every value the same bytes, or the same error.
 #include "jsonidentical.h"
+#include "bridge/channelbuffer.h"
 #include "bridge/channeltext.h"
 #include "json/jsonreader.h"
 #include "json/jsonwriter.h"
@@ -64,6 +65,9 @@ private slots:
     void nestingLimit_data();
     void nestingLimit();
     void readsChannelTexts();
+    void readsChannelTextsLikeToUtf8_data();
+    void readsChannelTextsLikeToUtf8();
+    void keepsBuffersOnlyWhileBusy();
     void writesLikeTheLibrary_data();
     void writesLikeTheLibrary();
     void writesChannelTexts();
@@ -292,6 +296,64 @@ void TestChannelText::readsChannelTexts()
     const QString bom = QChar(0xFEFF) + QStringLiteral("[\"\u00e9\"]");
     QVERIFY(identical(Kavri::readChannelText(bom), json::array({"\xc3\xa9"})));
     QVERIFY_EXCEPTION_THROWN(Kavri::readChannelText(QChar(0) + QStringLiteral("{}")), json::parse_error);
+}
+
+void TestChannelText::readsChannelTextsLikeToUtf8_data()
+{
+    QTest::addColumn<QString>("text");
+
+    const QString ascii = QStringLiteral("{\"module\":\"demo\",\"data\":\"abcdefghijklmnopqrstuvwxyz\"}");
+    QTest::newRow("ascii") << ascii;
+    // The ASCII run is taken eight units at a time: cut it at every offset.
+    for (int at : {0, 1, 7, 8, 9, 15, 16, 17, 30})
+        QTest::newRow(qPrintable(QStringLiteral("NUL at %1").arg(at))) << QString(ascii).insert(at, QChar(0));
+    for (int at : {0, 7, 8, 9, 16})
+        QTest::newRow(qPrintable(QStringLiteral("two-byte at %1").arg(at)))
+            << QString(ascii).insert(at + 20, QChar(0xE9));
+    QTest::newRow("three-byte") << QStringLiteral("[\"\u20ac\u20ac x \uffff\"]");
+    QTest::newRow("surrogate pair") << QStringLiteral("[\"") + QChar(0xD83D) + QChar(0xDE00) + QStringLiteral("\"]");
+    QTest::newRow("NUL after non-ASCII") << QStringLiteral("[\"\u00e9\"]") + QChar(0) + QStringLiteral("x");
+    // Qt's own conversion decides what becomes of these.
+    QTest::newRow("lone high surrogate") << QStringLiteral("[\"a") + QChar(0xD83D) + QStringLiteral("b\"]");
+    QTest::newRow("high surrogate at the end") << QStringLiteral("[\"a\"]") + QChar(0xD83D);
+    QTest::newRow("lone low surrogate") << QStringLiteral("[\"") + QChar(0xDE00) + QStringLiteral("\"]");
+    QTest::newRow("swapped pair") << QStringLiteral("[\"") + QChar(0xDE00) + QChar(0xD83D) + QStringLiteral("\"]");
+    QTest::newRow("empty") << QString();
+}
+
+// readChannelText converts into a kept buffer; the value or error must be
+// that of the text's toUtf8() up to its first NUL, as the library reads it.
+void TestChannelText::readsChannelTextsLikeToUtf8()
+{
+    QFETCH(QString, text);
+    const QByteArray utf8 = text.toUtf8();
+    const char *begin = utf8.constData();
+    json expected;
+    const QString expectedOutcome = outcome([&] { expected = json::parse(begin, begin + std::strlen(begin)); });
+    json got;
+    QCOMPARE(outcome([&] { got = Kavri::readChannelText(text); }), expectedOutcome);
+    QVERIFY2(identical(got, expected), got.dump(-1, ' ', false, json::error_handler_t::replace).c_str());
+}
+
+void TestChannelText::keepsBuffersOnlyWhileBusy()
+{
+    using Kavri::ChannelBuffer;
+    const std::string big(2 * ChannelBuffer::KeptBytes, 'x');
+    const QString text = Kavri::writeChannelText(json{{"data", big}});
+    QCOMPARE(text.size(), int(big.size()) + 11);
+    QVERIFY(ChannelBuffer::keptBytes() > ChannelBuffer::KeptBytes);
+    // Used again: the same buffer, and the same bytes as a fresh one.
+    QCOMPARE(Kavri::writeChannelText(json::array({1, "a"})), QStringLiteral("[1,\"a\"]"));
+    QVERIFY(identical(Kavri::readChannelText(text), json{{"data", big}}));
+    {
+        // A nested use must not write over the outer one.
+        ChannelBuffer outer;
+        ChannelBuffer inner;
+        QVERIFY(&outer.bytes() != &inner.bytes());
+    }
+    // Idle: the large buffer goes back.
+    QTRY_VERIFY_WITH_TIMEOUT(ChannelBuffer::keptBytes() <= ChannelBuffer::KeptBytes, 5 * ChannelBuffer::IdleMs);
+    QCOMPARE(Kavri::writeChannelText(json{{"data", "small"}}), QStringLiteral("{\"data\":\"small\"}"));
 }
 
 void TestChannelText::writesLikeTheLibrary_data()
