@@ -15,11 +15,6 @@
 
 namespace Kavri {
 
-NestingTooDeep::NestingTooDeep()
-    : std::runtime_error("nesting deeper than " + std::to_string(MaxNestingDepth) + " levels")
-{
-}
-
 json readChannelText(const QString &text)
 {
     ChannelBuffer buffer;

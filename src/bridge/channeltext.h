@@ -5,22 +5,11 @@
 
 #include <kavri/json.h>
 
+#include "json/jsonreader.h"
+
 #include <QtCore/QString>
 
-#include <stdexcept>
-#include <string>
-
 namespace Kavri {
-
-// Deeper texts are refused before any handler sees them: copying or writing
-// a value recurses once per level, and a page controls the depth.
-constexpr int MaxNestingDepth = 512;
-
-class NestingTooDeep : public std::runtime_error
-{
-public:
-    NestingTooDeep();
-};
 
 // A text from the page: UTF-8 up to the first U+0000, exactly one JSON value
 // (a leading byte order mark is skipped). Throws json::parse_error, or

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "json/jsonreader.h"
 
-#include "bridge/channeltext.h"
 #include "json/jsonlibraryinternals.h"
 #include "json/jsonscan.h"
 
@@ -21,6 +20,11 @@
 #include <vector>
 
 namespace Kavri {
+
+NestingTooDeep::NestingTooDeep()
+    : std::runtime_error("nesting deeper than " + std::to_string(MaxNestingDepth) + " levels")
+{
+}
 
 namespace {
 

@@ -5,7 +5,19 @@
 
 #include <kavri/json.h>
 
+#include <stdexcept>
+
 namespace Kavri {
+
+// Deeper texts are refused before any handler sees them: copying or writing
+// a value recurses once per level, and a page controls the depth.
+constexpr int MaxNestingDepth = 512;
+
+class NestingTooDeep : public std::runtime_error
+{
+public:
+    NestingTooDeep();
+};
 
 // Reads the bytes [begin, end) as exactly one JSON value the way json::parse
 // does (strict, no comments, leading byte order mark skipped, later duplicate

@@ -88,7 +88,7 @@ const QPoint Inside(400, 300);
 
 } // namespace
 
-class TestSystemMoveFilter : public QObject
+class TestWindowManagerBackend : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -120,7 +120,7 @@ private:
     PageStub *page = nullptr;
 };
 
-void TestSystemMoveFilter::init()
+void TestWindowManagerBackend::init()
 {
     host = std::make_unique<QWidget>();
     page = new PageStub(host.get());
@@ -134,14 +134,14 @@ void TestSystemMoveFilter::init()
     QCOMPARE(host->size(), QSize(800, 600));
 }
 
-void TestSystemMoveFilter::cleanup()
+void TestWindowManagerBackend::cleanup()
 {
     helper.reset();
     host.reset();
 }
 
 // The pointer arrives over the page first, as it does from outside the window.
-void TestSystemMoveFilter::enterAt(QPoint local)
+void TestWindowManagerBackend::enterAt(QPoint local)
 {
     QTest::mouseMove(window(), Inside);
     QTRY_COMPARE(window()->cursor().shape(), Qt::IBeamCursor);
@@ -149,7 +149,7 @@ void TestSystemMoveFilter::enterAt(QPoint local)
     page->seen.clear();
 }
 
-void TestSystemMoveFilter::hoverShowsResizeCursor_data()
+void TestWindowManagerBackend::hoverShowsResizeCursor_data()
 {
     QTest::addColumn<QPoint>("local");
     QTest::addColumn<int>("shape");
@@ -164,7 +164,7 @@ void TestSystemMoveFilter::hoverShowsResizeCursor_data()
     QTest::newRow("bottom-left") << QPoint(0, 597) << int(Qt::SizeBDiagCursor);
 }
 
-void TestSystemMoveFilter::hoverShowsResizeCursor()
+void TestWindowManagerBackend::hoverShowsResizeCursor()
 {
     QFETCH(QPoint, local);
     QFETCH(int, shape);
@@ -181,7 +181,7 @@ void TestSystemMoveFilter::hoverShowsResizeCursor()
     QCOMPARE(page->seen.first().pos, inner);
 }
 
-void TestSystemMoveFilter::bandsOnlyWhenResizable_data()
+void TestWindowManagerBackend::bandsOnlyWhenResizable_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("maximised") << QStringLiteral("maximised");
@@ -190,7 +190,7 @@ void TestSystemMoveFilter::bandsOnlyWhenResizable_data()
 }
 
 // The top band is then title bar like the rest of the bar, the others page.
-void TestSystemMoveFilter::bandsOnlyWhenResizable()
+void TestWindowManagerBackend::bandsOnlyWhenResizable()
 {
     QFETCH(QString, how);
     if (how == QLatin1String("maximised"))
@@ -218,14 +218,14 @@ void TestSystemMoveFilter::bandsOnlyWhenResizable()
     QCOMPARE(page->types(), QList<QEvent::Type>{QEvent::MouseMove});
 }
 
-void TestSystemMoveFilter::pressesOffTheTitleBarReachThePage_data()
+void TestWindowManagerBackend::pressesOffTheTitleBarReachThePage_data()
 {
     QTest::addColumn<QPoint>("local");
     QTest::newRow("button in the bar") << QPoint(720, 20);
     QTest::newRow("content") << Inside;
 }
 
-void TestSystemMoveFilter::pressesOffTheTitleBarReachThePage()
+void TestWindowManagerBackend::pressesOffTheTitleBarReachThePage()
 {
     QFETCH(QPoint, local);
     enterAt(local);
@@ -243,7 +243,7 @@ void TestSystemMoveFilter::pressesOffTheTitleBarReachThePage()
     QCOMPARE(host->pos(), QPoint(100, 80));
 }
 
-void TestSystemMoveFilter::heldBackClickNeverReachesThePage_data()
+void TestWindowManagerBackend::heldBackClickNeverReachesThePage_data()
 {
     QTest::addColumn<QPoint>("local");
     QTest::addColumn<int>("questions");
@@ -251,7 +251,7 @@ void TestSystemMoveFilter::heldBackClickNeverReachesThePage_data()
     QTest::newRow("border") << QPoint(798, 300) << 0;
 }
 
-void TestSystemMoveFilter::heldBackClickNeverReachesThePage()
+void TestWindowManagerBackend::heldBackClickNeverReachesThePage()
 {
     QFETCH(QPoint, local);
     QFETCH(int, questions);
@@ -270,7 +270,7 @@ void TestSystemMoveFilter::heldBackClickNeverReachesThePage()
     QCOMPARE(page->types(), (QList<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonRelease}));
 }
 
-void TestSystemMoveFilter::refusedDragHandsThePressToThePage_data()
+void TestWindowManagerBackend::refusedDragHandsThePressToThePage_data()
 {
     QTest::addColumn<QPoint>("from");
     QTest::addColumn<QPoint>("to");
@@ -281,7 +281,7 @@ void TestSystemMoveFilter::refusedDragHandsThePressToThePage_data()
 
 // No window manager here takes a drag: the page gets the press it was denied,
 // as it was, ahead of the motion, and the rest of the drag as usual.
-void TestSystemMoveFilter::refusedDragHandsThePressToThePage()
+void TestWindowManagerBackend::refusedDragHandsThePressToThePage()
 {
     QFETCH(QPoint, from);
     QFETCH(QPoint, to);
@@ -303,7 +303,7 @@ void TestSystemMoveFilter::refusedDragHandsThePressToThePage()
     QCOMPARE(host->geometry(), QRect(100, 80, 800, 600));
 }
 
-void TestSystemMoveFilter::doubleClicks_data()
+void TestWindowManagerBackend::doubleClicks_data()
 {
     QTest::addColumn<QPoint>("local");
     QTest::addColumn<bool>("toggles");
@@ -313,7 +313,7 @@ void TestSystemMoveFilter::doubleClicks_data()
     QTest::newRow("button in the bar") << QPoint(720, 20) << false << true;
 }
 
-void TestSystemMoveFilter::doubleClicks()
+void TestWindowManagerBackend::doubleClicks()
 {
     QFETCH(QPoint, local);
     QFETCH(bool, toggles);
@@ -333,7 +333,7 @@ void TestSystemMoveFilter::doubleClicks()
     QCOMPARE(page->types(), QList<QEvent::Type>{QEvent::MouseMove});
 }
 
-void TestSystemMoveFilter::destroyingTheHelperRestoresTheWindow()
+void TestWindowManagerBackend::destroyingTheHelperRestoresTheWindow()
 {
     enterAt(QPoint(0, 300));
     QCOMPARE(window()->cursor().shape(), Qt::SizeHorCursor);
@@ -346,5 +346,5 @@ void TestSystemMoveFilter::destroyingTheHelperRestoresTheWindow()
     QCOMPARE(page->types(), (QList<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonRelease}));
 }
 
-KAVRI_TEST_MAIN(TestSystemMoveFilter)
-#include "tst_systemmovefilter.moc"
+KAVRI_TEST_MAIN(TestWindowManagerBackend)
+#include "tst_windowmanagerbackend.moc"
