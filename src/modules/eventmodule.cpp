@@ -32,9 +32,15 @@ void EventModule::addShareEventModule(ShareEventModule *shareModule)
 
 bool EventModule::onMessage(const std::string &eventName, json &parameter)
 {
-    for (ShareEventModule *share : shareModules) {
-        if (share->onMessage(eventName, parameter))
+    // A share may run a nested event loop in which this module, and with it
+    // the list and the shares after this one, is destroyed. The list itself
+    // only grows while the module lives, so its iterators stay valid.
+    const QPointer<EventModule> self(this);
+    for (auto it = shareModules.begin(); it != shareModules.end(); ++it) {
+        if ((*it)->onMessage(eventName, parameter))
             return true;
+        if (!self)
+            return false;
     }
     return false;
 }

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include <kavri/signaleventmodule.h>
 
+#include <QtCore/QPointer>
+
 SignalEventModule::SignalEventModule(std::string name)
     : EventModule(std::move(name))
 {
@@ -11,7 +13,10 @@ SignalEventModule::~SignalEventModule() = default;
 
 bool SignalEventModule::onMessage(const std::string &eventName, json &parameter)
 {
-    if (Q_EMIT onmessage(eventName, parameter))
-        return true;
+    // A receiver may destroy this module, and its shares with it.
+    const QPointer<SignalEventModule> self(this);
+    const bool handled = Q_EMIT onmessage(eventName, parameter);
+    if (handled || !self)
+        return handled;
     return EventModule::onMessage(eventName, parameter);
 }

@@ -3,13 +3,18 @@
 // While a context menu's nested event loop runs, everything else keeps
 // happening: requests, system events, pushes, modules replaced and destroyed
 // (the module whose menu is open among them), and finally a menu action that
-// closes the window owning the dispatcher with deleteLater. Driven through the
-// dispatcher's slots directly, so it runs in the sanitizer build as well.
+// closes the window owning the dispatcher with deleteLater. And every kind of
+// host code the library calls may close that window in a nested event loop of
+// its own. Driven through the dispatcher's slots directly, so it runs in the
+// sanitizer build as well.
 #include "bridge/webeventdispatch.h"
 #include "closingmenumodule.h"
 #include "echomodule.h"
 #include "kavritest.h"
 
+#include <kavri/signaleventmodule.h>
+
+#include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QMenu>
@@ -56,13 +61,94 @@ QString request(const json &envelope)
     return QString::fromStdString(envelope.dump());
 }
 
+// What a modal dialog does to its caller: runs a nested event loop, in which
+// the window is closed with deleteLater, and returns once the window is gone.
+void closeInNestedLoop(QWidget *window)
+{
+    QPointer<QWidget> target = window;
+    QEventLoop loop;
+    QObject::connect(target, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(0, target, [target] { target->deleteLater(); });
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+template<class Base>
+class Counted : public Base
+{
+public:
+    template<class... Args>
+    explicit Counted(Args &&...args) : Base(std::forward<Args>(args)...)
+    {
+        ++liveModules;
+    }
+    ~Counted() override { --liveModules; }
+};
+
+// A module or share that answers with its label and, when told to, closes the
+// window before it returns.
+template<class Base>
+class Closing : public Counted<Base>
+{
+public:
+    template<class... Args>
+    Closing(QWidget *window, std::string label, bool closes, bool accepts, Args &&...args)
+        : Counted<Base>(std::forward<Args>(args)...), window(window), label(std::move(label)), closes(closes),
+          accepts(accepts)
+    {
+    }
+    bool onMessage(const std::string &, json &parameter) override
+    {
+        // Copied first: after the nested loop this object may be gone.
+        const bool accept = accepts;
+        if (accept)
+            parameter["response"] = label;
+        if (closes)
+            closeInNestedLoop(window);
+        return accept;
+    }
+    void contextMenu(const json &, QMenu *menu) override
+    {
+        if (closes) {
+            closeInNestedLoop(window);
+            return;
+        }
+        // Chosen while the menu's own loop runs; the window goes in a loop inside it.
+        QWidget *target = window;
+        QObject::connect(menu->addAction(QStringLiteral("Close window")), &QAction::triggered,
+                         [target] { closeInNestedLoop(target); });
+    }
+
+private:
+    QWidget *window;
+    std::string label;
+    bool closes;
+    bool accepts;
+};
+
+// Who runs the nested loop that closes the window.
+enum class Closer {
+    DerivedModule,
+    AcceptingShare,
+    DecliningShare,
+    AcceptingReceiver,
+    DecliningReceiver,
+    SystemEventReceiver,
+    ContextMenuFiller,
+    ContextMenuAction,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Closer)
 
 class TestReentrancy : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void everythingGoesOnWhileTheMenuIsOpen();
+    void hostCodeClosesTheWindow_data();
+    void hostCodeClosesTheWindow();
 };
 
 void TestReentrancy::everythingGoesOnWhileTheMenuIsOpen()
@@ -162,6 +248,108 @@ void TestReentrancy::everythingGoesOnWhileTheMenuIsOpen()
     QVERIFY2(closeRequested && tick < 5000, "the menu was never closed through its action");
     QCOMPARE(reply, QStringLiteral("{}"));
     QVERIFY2(wrong == 0, qPrintable(faults.join(QLatin1Char('\n'))));
+    QCOMPARE(liveModules, 0);
+}
+
+void TestReentrancy::hostCodeClosesTheWindow_data()
+{
+    QTest::addColumn<Closer>("closer");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reply");
+
+    const QString toModule = QStringLiteral(R"({"module":"m","event":"e"})");
+    const QString toSignals = QStringLiteral(R"({"module":"signals","event":"e"})");
+    const QString menu = QStringLiteral(R"({"module":"m","event":"context-menu"})");
+    // The shares that would have been asked next went with their module.
+    const QString unanswered = QStringLiteral(R"({"error":"e have not any handler"})");
+
+    QTest::newRow("derived onMessage") << Closer::DerivedModule << toModule << R"({"data":"m"})";
+    QTest::newRow("share that accepts") << Closer::AcceptingShare << toModule << R"({"data":""})";
+    QTest::newRow("share that declines") << Closer::DecliningShare << toModule << unanswered;
+    QTest::newRow("receiver that accepts") << Closer::AcceptingReceiver << toSignals << R"({"data":"receiver"})";
+    QTest::newRow("receiver that declines") << Closer::DecliningReceiver << toSignals << unanswered;
+    QTest::newRow("system event receiver") << Closer::SystemEventReceiver << R"({"event":"e"})" << "true";
+    QTest::newRow("context menu filler") << Closer::ContextMenuFiller << menu << "{}";
+    QTest::newRow("context menu action") << Closer::ContextMenuAction << menu << "{}";
+}
+
+// The window owns the dispatcher, which owns the module: once the window is
+// gone, so are the module, its shares and the dispatcher, while the call that
+// closed it is still running inside the library.
+void TestReentrancy::hostCodeClosesTheWindow()
+{
+    QFETCH(Closer, closer);
+    QFETCH(QString, message);
+    QFETCH(QString, reply);
+
+    QPointer<QWidget> window = new QWidget;
+    QPointer<WebEventDispatch> dispatch = new WebEventDispatch(window);
+    const auto share = [&window](const char *label, bool closes, bool accepts) {
+        return new Closing<ShareEventModule>(window, label, closes, accepts);
+    };
+    const auto closingReceiver = [&window](bool accepts) {
+        QWidget *target = window;
+        return [target, accepts](const std::string &, json &parameter) {
+            if (accepts)
+                parameter["response"] = "receiver";
+            closeInNestedLoop(target);
+            return accepts;
+        };
+    };
+
+    switch (closer) {
+    case Closer::DerivedModule:
+        dispatch->addEventModule(new Closing<EventModule>(window, "m", true, true, "m"));
+        break;
+    case Closer::AcceptingShare:
+    case Closer::DecliningShare: {
+        auto *module = new Counted<EventModule>("m");
+        const bool accepts = closer == Closer::AcceptingShare;
+        module->addShareEventModule(share("", true, accepts));
+        module->addShareEventModule(share("next", false, true));
+        dispatch->addEventModule(module);
+        break;
+    }
+    case Closer::AcceptingReceiver:
+    case Closer::DecliningReceiver: {
+        auto *module = new Counted<SignalEventModule>("signals");
+        connect(module, &SignalEventModule::onmessage, closingReceiver(closer == Closer::AcceptingReceiver));
+        module->addShareEventModule(share("next", false, true));
+        dispatch->addEventModule(module);
+        break;
+    }
+    case Closer::SystemEventReceiver:
+        dispatch->addEventModule(new Closing<EventModule>(window, "m", false, true, "m"));
+        connect(dispatch, &WebEventDispatch::kavriSystemEvent, closingReceiver(true));
+        break;
+    case Closer::ContextMenuFiller:
+    case Closer::ContextMenuAction:
+        dispatch->addEventModule(new Closing<EventModule>(window, "m", closer == Closer::ContextMenuFiller, true, "m"));
+        break;
+    }
+
+    // Chooses the menu's action once the menu shows.
+    QTimer chooser;
+    chooser.setInterval(10);
+    connect(&chooser, &QTimer::timeout, this, [] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || menu->actions().isEmpty())
+            return;
+        menu->setActiveAction(menu->actions().constFirst());
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    chooser.start();
+
+    QString answer;
+    if (closer == Closer::SystemEventReceiver)
+        answer = dispatch->sysmsgToQt(message) ? QStringLiteral("true") : QStringLiteral("false");
+    else
+        answer = dispatch->msgToQt(message);
+    chooser.stop();
+
+    QVERIFY(!window);
+    QVERIFY(!dispatch);
+    QCOMPARE(answer, reply);
     QCOMPARE(liveModules, 0);
 }
 
