@@ -20,6 +20,7 @@ public:
 
 private:
     friend class EventModule;
+    friend class WebEventDispatch;
 
     void detach();
 

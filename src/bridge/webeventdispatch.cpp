@@ -86,13 +86,17 @@ WebEventDispatch::~WebEventDispatch()
     // Taken out first: an owned module's destructor may reach back into us.
     auto table = std::move(eventModules);
     eventModules.clear();
-    for (auto &item : table)
-        QObject::disconnect(item.second.watch);
+    // Deleting one owned module may destroy another one (a share that it
+    // holds, or whatever its destructor deletes): guarded, nothing goes twice.
+    std::vector<QPointer<EventModule>> owned;
     for (auto &item : table) {
+        QObject::disconnect(item.second.watch);
         if (item.second.eventModule && item.second.deleted)
-            delete item.second.eventModule;
+            owned.emplace_back(item.second.eventModule);
     }
     table.clear();
+    for (const QPointer<EventModule> &module : owned)
+        release(module.data());
     dispatcherRegistry.remove(this);
 }
 
@@ -288,8 +292,13 @@ void WebEventDispatch::addEventModule(EventModule *eventModule, bool deleted)
         const bool ownedPrevious = entry.deleted;
         QObject::disconnect(entry.watch);
         entry = ModuleEntry();
-        if (previous && ownedPrevious)
-            delete previous;
+        if (previous && ownedPrevious) {
+            // The old module's destructor may destroy the new one (a share it holds).
+            const QPointer<EventModule> incoming(eventModule);
+            release(previous);
+            if (!incoming)
+                return;
+        }
 
         // Looked up again: the old module's destructor may have changed the table.
         ModuleEntry &fresh = eventModules[key];
@@ -302,6 +311,15 @@ void WebEventDispatch::addEventModule(EventModule *eventModule, bool deleted)
         entry.deleted = deleted;
     }
     eventModule->dispatcher = this;
+}
+
+void WebEventDispatch::release(EventModule *module)
+{
+    // A share that modules still hold is theirs as well: the last one deletes it.
+    const auto *share = qobject_cast<ShareEventModule *>(module);
+    if (share && share->refCount > 0)
+        return;
+    delete module;
 }
 
 void WebEventDispatch::forgetModule(QObject *module)

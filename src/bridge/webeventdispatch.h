@@ -84,6 +84,8 @@ private:
     void callModule(EventModule *module, const std::string &eventName, json &request, json &reply);
     void showContextMenu(EventModule *module, json &request);
     void forgetModule(QObject *module);
+    // Deletes a module that a table entry owned.
+    static void release(EventModule *module);
 
     static std::vector<CallInProgress *> callStack;
 

@@ -95,12 +95,39 @@ ScriptedModule *addDemo(WebEventDispatch &dispatcher, Answer answer)
     return module;
 }
 
+// Deletes its partner with itself, as a module that owns a helper module would.
+class PartnerModule : public ScriptedModule
+{
+public:
+    using ScriptedModule::ScriptedModule;
+    ~PartnerModule() override { delete partner.data(); }
+    QPointer<EventModule> partner;
+};
+
+// Which registered modules take others with them when they go.
+enum class Entanglement {
+    ShareBesideItsHolder,
+    ShareBesideTwoHolders,
+    ShareHeldByHostModule,
+    DestructorDeletesPartner,
+};
+
+QStringList sorted(Graveyard graveyard)
+{
+    std::sort(graveyard.begin(), graveyard.end());
+    QStringList names;
+    for (const std::string &name : graveyard)
+        names << QString::fromStdString(name);
+    return names;
+}
+
 const QString notCalled = QStringLiteral("<not called>");
 const QString noModule = QStringLiteral("{\"error\":\"can't find module handler\"}");
 
 } // namespace
 
 Q_DECLARE_METATYPE(Answer)
+Q_DECLARE_METATYPE(Entanglement)
 Q_DECLARE_METATYPE(ScriptedModule::Handler)
 
 class TestWebEventDispatch : public QObject
@@ -125,6 +152,9 @@ private Q_SLOTS:
     void reRegisteringOwnedModuleKeepsIt();
     void flaglessSlotFormTakesOwnership();
     void destructionDeletesOnlyOwnedModules();
+    void destructionDeletesEachModuleOnce_data();
+    void destructionDeletesEachModuleOnce();
+    void replacementSparesWhatOthersHold();
     void addEventModuleIgnoresNullAndForeignObjects();
     void destroyedHostModuleIsForgotten();
     void sendFollowsLatestRegistration();
@@ -487,6 +517,106 @@ void TestWebEventDispatch::destructionDeletesOnlyOwnedModules()
     // Its link is gone with the dispatcher; nothing to push to.
     hosted.send("after");
     hosted.broadcast("after");
+}
+
+void TestWebEventDispatch::destructionDeletesEachModuleOnce_data()
+{
+    QTest::addColumn<Entanglement>("entanglement");
+    QTest::addColumn<QStringList>("buried");
+
+    QTest::newRow("share registered beside its holder") << Entanglement::ShareBesideItsHolder
+                                                        << QStringList{"a", "share"};
+    QTest::newRow("share registered beside two holders") << Entanglement::ShareBesideTwoHolders
+                                                         << QStringList{"a", "b", "share"};
+    // The host's module keeps the share: it goes with that module, later.
+    QTest::newRow("share held by a host module") << Entanglement::ShareHeldByHostModule << QStringList();
+    QTest::newRow("destructor deletes a registered module") << Entanglement::DestructorDeletesPartner
+                                                            << QStringList{"a", "b", "share"};
+}
+
+void TestWebEventDispatch::destructionDeletesEachModuleOnce()
+{
+    QFETCH(Entanglement, entanglement);
+    QFETCH(QStringList, buried);
+
+    Graveyard graveyard;
+    auto *dispatcher = new WebEventDispatch(nullptr);
+    const auto module = [&graveyard](const char *name) {
+        auto *created = new ScriptedModule(name);
+        created->watch(&graveyard, name);
+        return created;
+    };
+    auto *share = new ScriptedShare;
+    share->watch(&graveyard, "share");
+    share->handler = handlerFor(Answer::AcceptSilently);
+    const auto holder = [&](const char *name) {
+        ScriptedModule *created = module(name);
+        created->addShareEventModule(share);
+        return created;
+    };
+    std::unique_ptr<ScriptedModule> hostModule;
+
+    switch (entanglement) {
+    case Entanglement::ShareBesideTwoHolders:
+        dispatcher->addEventModule(holder("b"));
+        Q_FALLTHROUGH();
+    case Entanglement::ShareBesideItsHolder:
+        dispatcher->addEventModule(holder("a"));
+        break;
+    case Entanglement::ShareHeldByHostModule:
+        hostModule.reset(holder("host"));
+        dispatcher->addEventModule(hostModule.get(), false);
+        break;
+    case Entanglement::DestructorDeletesPartner: {
+        auto *b = new PartnerModule("b");
+        b->watch(&graveyard, "b");
+        b->partner = module("a");
+        dispatcher->addEventModule(b->partner.data());
+        // Registered last: in this table's order it then goes first.
+        dispatcher->addEventModule(b);
+        break;
+    }
+    }
+    // Registered as owned, the flag left at its default.
+    dispatcher->addEventModule(share);
+    QVERIFY(graveyard.empty());
+    delete dispatcher;
+    QCOMPARE(sorted(graveyard), buried);
+
+    if (hostModule) {
+        json envelope;
+        QVERIFY(hostModule->onMessage("ping", envelope));
+        hostModule.reset();
+        QCOMPARE(sorted(graveyard), (QStringList{"host", "share"}));
+    }
+}
+
+void TestWebEventDispatch::replacementSparesWhatOthersHold()
+{
+    Graveyard graveyard;
+    WebEventDispatch dispatcher(nullptr);
+    auto *held = new ScriptedShare;
+    held->watch(&graveyard, "held");
+    held->handler = handlerFor(Answer::RespondN2);
+    auto *holder = new ScriptedModule("holder");
+    holder->addShareEventModule(held);
+    dispatcher.addEventModule(holder);
+    dispatcher.addEventModule(held);
+
+    // Shares are all named "": the next one takes the held share's entry.
+    auto *outer = new ScriptedShare;
+    auto *inner = new ScriptedShare;
+    outer->watch(&graveyard, "outer");
+    inner->watch(&graveyard, "inner");
+    outer->addShareEventModule(inner);
+    dispatcher.addEventModule(outer);
+    QVERIFY(graveyard.empty());
+    QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":"holder"})")), QStringLiteral(R"({"data":{"n":2}})"));
+
+    // Deleting the share it replaces deletes the newcomer as well.
+    dispatcher.addEventModule(inner);
+    QCOMPARE(graveyard, (Graveyard{"outer", "inner"}));
+    QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":""})")), noModule);
 }
 
 void TestWebEventDispatch::addEventModuleIgnoresNullAndForeignObjects()
