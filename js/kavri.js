@@ -6,7 +6,8 @@
  * Load Qt's qwebchannel.js first, then this file:
  *   <script src="qrc:///qtwebchannel/qwebchannel.js"></script>
  *   <script src="qrc:///kavri/kavri.js"></script>
- * It defines window.kavri. Plain ES2017, no build step.
+ * It defines window.kavri. Plain ES2017, no build step. The installed
+ * package also holds kavri.mjs, the same client as an ES module.
  */
 (function (global) {
     'use strict';
@@ -376,7 +377,11 @@
     else
         firstReport();
 
+    // The ES module kavri.mjs is made from this file when Kavri is built:
+    // it returns kavri here instead and exports it.
+    // begin classic export
     global.kavri = kavri;
     if (typeof module === 'object' && module && module.exports)
         module.exports = kavri;
+    // end classic export
 })(typeof window !== 'undefined' ? window : this);
