@@ -132,7 +132,8 @@ int main(int argc, char **argv)
     // What QFramelessHelper forwards the hit tests of Windows to; built over
     // the emulated desktop elsewhere.
     Kavri::NativeEventBackend native(
-        &window, [&frameless](QPoint pos) { return frameless.checkTitleBar(pos); }, false);
+        &window, [&frameless](QPoint pos) { return frameless.checkTitleBar(pos); },
+        [&frameless](QPoint pos) { return frameless.checkMaximizeButton(pos); }, false);
     window.show();
     if (!KavriBench::waitForExposure(&window)) {
         std::fprintf(stderr, "the window was never exposed: is there a display?\n");

@@ -40,6 +40,8 @@ declare namespace kavri {
         y: number;
         width: number;
         height: number;
+        /** Present on the hole of the element marked data-kavri-maximize. */
+        maximize?: true;
     }
 
     interface TitleBar {
@@ -47,6 +49,9 @@ declare namespace kavri {
          * Elements marked data-kavri-titlebar are reported as the drag area;
          * inside them, elements marked data-kavri-no-drag, buttons, links,
          * form fields, [contenteditable] and role="button" stay clickable.
+         * The one element marked data-kavri-maximize is the maximise button:
+         * on Windows the host then offers the system's snap layouts over it
+         * and maximises or restores the window when it is clicked.
          * Setting false stops the reports and makes the host drop its regions.
          */
         enabled: boolean;

@@ -226,8 +226,12 @@
     // again whenever the pointer is over a bar or the layout changes.
 
     const BAR = '[data-kavri-titlebar]';
+    // The maximise button: its region carries "maximize": true, which lets the
+    // host offer the system's snap layouts over it. Hosts that do not know the
+    // member keep it as one more hole.
+    const MAXIMIZE = '[data-kavri-maximize]';
     const NO_DRAG = [
-        '[data-kavri-no-drag]', 'button', 'a[href]', 'input', 'select', 'textarea',
+        '[data-kavri-no-drag]', MAXIMIZE, 'button', 'a[href]', 'input', 'select', 'textarea',
         '[contenteditable]:not([contenteditable="false"])', '[role="button"]',
     ].join(',');
 
@@ -278,17 +282,25 @@
             return [];
         const barRect = bar.getBoundingClientRect();
         const items = [Object.assign({ status: true }, inner(barRect))];
+        const inBar = (rect) => visible(rect) && rect.right > barRect.left
+            && rect.left < barRect.right && rect.bottom > barRect.top && rect.top < barRect.bottom;
         for (const element of bar.querySelectorAll(NO_DRAG)) {
-            // An exclusion nested in another one adds nothing.
+            // An exclusion nested in another one adds nothing; the maximise
+            // button is reported on its own below, wherever it sits.
             const parent = element.parentElement && element.parentElement.closest(NO_DRAG);
-            if (parent && bar.contains(parent) && parent !== bar)
+            if ((parent && bar.contains(parent) && parent !== bar) || element.matches(MAXIMIZE))
                 continue;
             const rect = element.getBoundingClientRect();
-            if (!visible(rect) || rect.right <= barRect.left || rect.left >= barRect.right
-                || rect.bottom <= barRect.top || rect.top >= barRect.bottom)
+            if (!inBar(rect))
                 continue;
             observe(element);
             items.push(Object.assign({ status: false }, outer(rect)));
+        }
+        const maximize = bar.querySelector(MAXIMIZE);
+        const maximizeRect = maximize && maximize.getBoundingClientRect();
+        if (maximizeRect && inBar(maximizeRect)) {
+            observe(maximize);
+            items.push(Object.assign({ status: false }, outer(maximizeRect), { maximize: true }));
         }
         return items;
     }

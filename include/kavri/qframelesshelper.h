@@ -26,6 +26,11 @@ class FramelessBackend;
  * checkTitleBar(), normally answered by the WebEngineView passed as
  * titleBarOwner.
  *
+ * On Windows, points for which checkMaximizeButton() answers true (the page's
+ * button marked data-kavri-maximize, when titleBarOwner is a WebEngineView)
+ * are answered HTMAXBUTTON, which makes Windows 11 offer its snap layouts
+ * there; a click on that button maximises or restores the window.
+ *
  * Where no window manager asks hit tests (everywhere but Windows), the helper
  * watches the window's mouse events instead and asks checkTitleBar() on each
  * left press away from the borders; drags from the borders and the title bar
@@ -44,6 +49,8 @@ public:
 
 Q_SIGNALS:
     bool checkTitleBar(QPoint pos);
+    // Asked before checkTitleBar() on Windows; no receiver means no button.
+    bool checkMaximizeButton(QPoint pos);
 
 private:
     std::unique_ptr<Kavri::FramelessBackend> backend;

@@ -32,7 +32,9 @@ class WebEventDispatch;
  *
  * The page reports its title-bar areas with the system event
  * "titlebar-hover"; checkTitleBar() answers from them, which is what
- * QFramelessHelper asks on every hit test.
+ * QFramelessHelper asks on every hit test. An element marked
+ * data-kavri-maximize in the bar is the maximise button: checkMaximizeButton()
+ * answers from it, for the snap layouts of Windows 11.
  */
 class KAVRI_EXPORT WebEngineView : public QWebEngineView
 {
@@ -73,6 +75,7 @@ public:
 public Q_SLOTS:
     // pos is a global point in logical pixels.
     bool checkTitleBar(QPoint pos);
+    bool checkMaximizeButton(QPoint pos);
     bool onMessage(const std::string &eventName, json &parameter);
 
 protected:
@@ -89,6 +92,7 @@ private:
     QWebChannel *channel;
     WebEventDispatch *eventDispatch;
     QList<TitleRectData> titleRects;
+    QRect maximizeButton;
 };
 
 #endif // KAVRI_WEBENGINEVIEW_H

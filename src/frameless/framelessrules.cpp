@@ -98,8 +98,37 @@ MessageRoute routeMessage(unsigned message, std::uintptr_t wParam)
         return MessageRoute::MinMaxInfo;
     case WindowsCodes::MsgPowerBroadcast:
         return wParam == WindowsCodes::PowerSuspend ? MessageRoute::Suspend : MessageRoute::NotHandled;
+    case WindowsCodes::MsgNcLButtonDown:
+    case WindowsCodes::MsgNcLButtonDblClk:
+    case WindowsCodes::MsgNcLButtonUp:
+    case WindowsCodes::MsgLButtonUp:
+        return MessageRoute::MaximizeButton;
     default:
         return MessageRoute::NotHandled;
+    }
+}
+
+MaximizeButtonStep maximizeButtonStep(unsigned message, std::uintptr_t hitCode, bool pressed,
+                                      bool zoomed)
+{
+    using Action = MaximizeButtonAction;
+    // WM_LBUTTONUP carries key flags, not a hit-test code.
+    const bool onButton = message != WindowsCodes::MsgLButtonUp
+        && hitCode == std::uintptr_t(WindowsCodes::HitMaxButton);
+    switch (message) {
+    case WindowsCodes::MsgNcLButtonDown:
+    case WindowsCodes::MsgNcLButtonDblClk: // the second press of a double-click
+        return onButton ? MaximizeButtonStep{Action::Swallow, true}
+                        : MaximizeButtonStep{Action::NotHandled, pressed};
+    case WindowsCodes::MsgNcLButtonUp:
+    case WindowsCodes::MsgLButtonUp:
+        if (!onButton)
+            return {Action::NotHandled, false}; // released elsewhere: the click is off
+        if (!pressed)
+            return {Action::Swallow, false};
+        return {zoomed ? Action::Restore : Action::Maximize, false};
+    default:
+        return {Action::NotHandled, pressed};
     }
 }
 

@@ -18,10 +18,18 @@ constexpr unsigned MsgGetMinMaxInfo = 0x0024;
 constexpr unsigned MsgNcCalcSize = 0x0083;
 constexpr unsigned MsgNcHitTest = 0x0084;
 constexpr unsigned MsgPowerBroadcast = 0x0218;
+constexpr unsigned MsgLButtonUp = 0x0202;
+constexpr unsigned MsgNcLButtonDown = 0x00A1;
+constexpr unsigned MsgNcLButtonUp = 0x00A2;
+constexpr unsigned MsgNcLButtonDblClk = 0x00A3;
+constexpr unsigned MsgSysCommand = 0x0112;
+constexpr std::uintptr_t SysCommandMaximize = 0xF030; // SC_MAXIMIZE
+constexpr std::uintptr_t SysCommandRestore = 0xF120;  // SC_RESTORE
 constexpr std::uintptr_t PowerSuspend = 4; // PBT_APMSUSPEND
 
 constexpr int HitClient = 1;
 constexpr int HitCaption = 2;
+constexpr int HitMaxButton = 9;
 constexpr int HitLeft = 10;
 constexpr int HitRight = 11;
 constexpr int HitTop = 12;
@@ -108,8 +116,26 @@ enum class MessageRoute {
     HitTest,
     MinMaxInfo,
     Suspend,             // minimise, yet report as not handled
+    MaximizeButton,      // a left button message: see maximizeButtonStep()
 };
 MessageRoute routeMessage(unsigned message, std::uintptr_t wParam);
+
+// The page's maximise button, answered HTMAXBUTTON so that Windows 11 offers
+// its snap layouts there. The frame has no caption buttons of its own, so the
+// non-client press and release on it are turned into a click: a release
+// maximises or restores only when the press was on the button too.
+enum class MaximizeButtonAction {
+    NotHandled, // not the button's: the message goes on as before
+    Swallow,    // handled, answer 0: no caption-button tracking by Windows
+    Maximize,   // handled, answer 0, then SC_MAXIMIZE
+    Restore,    // handled, answer 0, then SC_RESTORE
+};
+struct MaximizeButtonStep {
+    MaximizeButtonAction action;
+    bool pressed; // whether a press on the button is pending afterwards
+};
+MaximizeButtonStep maximizeButtonStep(unsigned message, std::uintptr_t hitCode, bool pressed,
+                                      bool zoomed);
 
 } // namespace Kavri
 

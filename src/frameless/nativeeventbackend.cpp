@@ -28,9 +28,11 @@ QWindow *hostWindow(QWidget *widget)
 
 } // namespace
 
-NativeEventBackend::NativeEventBackend(QWidget *host, TitleBarQuestion isTitleBar, bool extendFrame)
+NativeEventBackend::NativeEventBackend(QWidget *host, TitleBarQuestion isTitleBar,
+                                       TitleBarQuestion isMaximizeButton, bool extendFrame)
     : host(host)
     , isTitleBar(std::move(isTitleBar))
+    , isMaximizeButton(std::move(isMaximizeButton))
 {
     const Win32Api::WindowHandle window = nativeHandle(host);
     if (QWindow *handle = hostWindow(host))
@@ -71,6 +73,20 @@ bool NativeEventBackend::nativeEvent(const QByteArray &eventType, void *message,
     case MessageRoute::Suspend:
         host->showMinimized();
         return false;
+    case MessageRoute::MaximizeButton: {
+        const MaximizeButtonStep step = maximizeButtonStep(msg->message, msg->wParam, maximizeButtonPressed,
+                                                           Win32Api::isZoomed(msg->hwnd));
+        maximizeButtonPressed = step.pressed;
+        if (step.action == MaximizeButtonAction::NotHandled)
+            return false;
+        *result = 0;
+        // Last: the window's own code runs inside it and may even delete the window.
+        if (step.action != MaximizeButtonAction::Swallow)
+            Win32Api::sendSysCommand(msg->hwnd, step.action == MaximizeButtonAction::Maximize
+                                                    ? WindowsCodes::SysCommandMaximize
+                                                    : WindowsCodes::SysCommandRestore);
+        return true;
+    }
     case MessageRoute::NotHandled:
         break;
     }
@@ -91,6 +107,8 @@ int NativeEventBackend::hitTest(std::intptr_t lParam) const
     const QPoint local = host->mapFromGlobal(global);
     if (const int band = hitTestBand(local.x(), local.y(), host->width(), host->height()))
         return band;
+    if (isMaximizeButton(global))
+        return WindowsCodes::HitMaxButton;
     return isTitleBar(global) ? WindowsCodes::HitCaption : WindowsCodes::HitClient;
 }
 

@@ -19,7 +19,9 @@ namespace Kavri {
 class NativeEventBackend final : public FramelessBackend
 {
 public:
-    NativeEventBackend(QWidget *host, TitleBarQuestion isTitleBar, bool extendFrame);
+    // isMaximizeButton is asked before isTitleBar, for the page's maximise button.
+    NativeEventBackend(QWidget *host, TitleBarQuestion isTitleBar, TitleBarQuestion isMaximizeButton,
+                       bool extendFrame);
     ~NativeEventBackend() override;
 
     bool nativeEvent(const QByteArray &eventType, void *message, std::intptr_t *result) override;
@@ -30,6 +32,8 @@ private:
 
     QWidget *host;
     TitleBarQuestion isTitleBar;
+    TitleBarQuestion isMaximizeButton;
+    bool maximizeButtonPressed = false;
     QMetaObject::Connection screenConnection;
 };
 

@@ -22,10 +22,14 @@ QFramelessHelper::QFramelessHelper(QWidget *hostWidget, QWidget *titleBarOwner, 
     // Checked first so that an owner without the slot costs no warning from connect.
     if (titleBarOwner && titleBarOwner->metaObject()->indexOfSlot("checkTitleBar(QPoint)") >= 0)
         connect(this, SIGNAL(checkTitleBar(QPoint)), titleBarOwner, SLOT(checkTitleBar(QPoint)));
+    if (titleBarOwner && titleBarOwner->metaObject()->indexOfSlot("checkMaximizeButton(QPoint)") >= 0)
+        connect(this, SIGNAL(checkMaximizeButton(QPoint)), titleBarOwner,
+                SLOT(checkMaximizeButton(QPoint)));
 
     auto isTitleBar = [this](QPoint pos) { return checkTitleBar(pos); };
 #if defined(Q_OS_WIN)
-    backend = std::make_unique<Kavri::NativeEventBackend>(hostWidget, isTitleBar, extendFrame);
+    backend = std::make_unique<Kavri::NativeEventBackend>(
+        hostWidget, isTitleBar, [this](QPoint pos) { return checkMaximizeButton(pos); }, extendFrame);
 #else
     // No window manager here asks hit tests: the same rules and title-bar
     // question drive its move and resize requests from the mouse events.

@@ -49,6 +49,9 @@ FrameExtents adjustedFrame(std::uint32_t style);
 
 void setWindowPos(WindowHandle window, int x, int y, int width, int height, unsigned flags);
 
+// SendMessageW with WM_SYSCOMMAND, as a caption button sends it.
+void sendSysCommand(WindowHandle window, std::uintptr_t command);
+
 } // namespace Win32Api
 } // namespace Kavri
 

@@ -20,9 +20,13 @@ static_assert(sizeof(NativeMessage::pt) == sizeof(POINT), "MSG::pt");
 namespace WindowsCodes {
 static_assert(MsgGetMinMaxInfo == WM_GETMINMAXINFO && MsgNcCalcSize == WM_NCCALCSIZE
                   && MsgNcHitTest == WM_NCHITTEST && MsgPowerBroadcast == WM_POWERBROADCAST
-                  && PowerSuspend == PBT_APMSUSPEND,
+                  && PowerSuspend == PBT_APMSUSPEND && MsgLButtonUp == WM_LBUTTONUP
+                  && MsgNcLButtonDown == WM_NCLBUTTONDOWN && MsgNcLButtonUp == WM_NCLBUTTONUP
+                  && MsgNcLButtonDblClk == WM_NCLBUTTONDBLCLK && MsgSysCommand == WM_SYSCOMMAND
+                  && SysCommandMaximize == SC_MAXIMIZE && SysCommandRestore == SC_RESTORE,
               "message codes");
-static_assert(HitClient == HTCLIENT && HitCaption == HTCAPTION && HitLeft == HTLEFT
+static_assert(HitClient == HTCLIENT && HitCaption == HTCAPTION && HitMaxButton == HTMAXBUTTON
+                  && HitLeft == HTLEFT
                   && HitRight == HTRIGHT && HitTop == HTTOP && HitTopLeft == HTTOPLEFT
                   && HitTopRight == HTTOPRIGHT && HitBottom == HTBOTTOM
                   && HitBottomLeft == HTBOTTOMLEFT && HitBottomRight == HTBOTTOMRIGHT,
@@ -100,6 +104,11 @@ FrameExtents adjustedFrame(std::uint32_t style)
 void setWindowPos(WindowHandle window, int x, int y, int width, int height, unsigned flags)
 {
     SetWindowPos(hwndOf(window), nullptr, x, y, width, height, flags);
+}
+
+void sendSysCommand(WindowHandle window, std::uintptr_t command)
+{
+    SendMessageW(hwndOf(window), WM_SYSCOMMAND, command, 0);
 }
 
 } // namespace Win32Api

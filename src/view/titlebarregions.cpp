@@ -64,7 +64,7 @@ Span span(int start, int extent)
     return {start, int(far)};
 }
 
-bool appendRegion(const json &item, QList<TitleRectData> &out)
+bool appendRegion(const json &item, QList<TitleRectData> &out, bool &maximize)
 {
     if (!item.is_object())
         return false;
@@ -75,6 +75,10 @@ bool appendRegion(const json &item, QList<TitleRectData> &out)
     if (!coordinate(item, "x", x) || !coordinate(item, "y", y)
         || !coordinate(item, "width", width) || !coordinate(item, "height", height))
         return false;
+    const auto marker = item.find("maximize");
+    if (marker != item.end() && !marker->is_boolean())
+        return false;
+    maximize = marker != item.end() && marker->get<bool>();
     const Span across = span(x, width);
     const Span down = span(y, height);
     out.append(TitleRectData{status->get<bool>(),
@@ -84,9 +88,11 @@ bool appendRegion(const json &item, QList<TitleRectData> &out)
 
 } // namespace
 
-bool parseTitleBarRegions(json &envelope, QList<TitleRectData> &out)
+bool parseTitleBarRegions(json &envelope, QList<TitleRectData> &out, QRect *maximizeButton)
 {
     out.clear();
+    if (maximizeButton)
+        *maximizeButton = QRect();
     if (!envelope.is_object() && !envelope.is_null())
         return false;
 
@@ -97,12 +103,21 @@ bool parseTitleBarRegions(json &envelope, QList<TitleRectData> &out)
         return false;
 
     // Iterating an object walks its values in key order, an array in index order.
+    QRect button;
+    bool marked = false;
     for (const json &item : data) {
-        if (!appendRegion(item, out)) {
+        bool maximize = false;
+        if (!appendRegion(item, out, maximize)) {
             out.clear();
             return false;
         }
+        if (maximize && !marked) {
+            button = out.last().rect;
+            marked = true;
+        }
     }
+    if (maximizeButton)
+        *maximizeButton = button;
     return true;
 }
 
@@ -119,6 +134,11 @@ bool matchTitleBar(QList<TitleRectData> &regions, QPoint local)
         }
     }
     return true;
+}
+
+bool matchMaximizeButton(const QList<TitleRectData> &regions, const QRect &button, QPoint local)
+{
+    return !regions.isEmpty() && button.contains(local, false);
 }
 
 } // namespace Kavri

@@ -18,13 +18,21 @@ namespace Kavri {
 // floats truncate toward zero, booleans count 1 and 0.
 // A malformed report returns false and leaves out empty: half a list could
 // turn a button into a drag area. Never throws.
-bool parseTitleBarRegions(json &envelope, QList<TitleRectData> &out);
+// An item may carry "maximize": true, which marks the page's maximise button
+// (the first marked item counts); maximizeButton, when given, gets its
+// rectangle, or a null one. The item is a region like any other.
+bool parseTitleBarRegions(json &envelope, QList<TitleRectData> &out,
+                          QRect *maximizeButton = nullptr);
 
 // True when regions is not empty and local (view coordinates) lies inside
 // every inclusion and outside every exclusion. A false answer empties the
 // list, so the page must report again to re-arm the title bar. One pass,
 // no allocation: this runs on every hit test.
 bool matchTitleBar(QList<TitleRectData> &regions, QPoint local);
+
+// True when local lies on the maximise button of a report that is still
+// armed: the button is forgotten together with the regions.
+bool matchMaximizeButton(const QList<TitleRectData> &regions, const QRect &button, QPoint local);
 
 } // namespace Kavri
 

@@ -96,11 +96,16 @@ bool WebEngineView::checkTitleBar(QPoint pos)
     return Kavri::matchTitleBar(titleRects, mapFromGlobal(pos));
 }
 
+bool WebEngineView::checkMaximizeButton(QPoint pos)
+{
+    return Kavri::matchMaximizeButton(titleRects, maximizeButton, mapFromGlobal(pos));
+}
+
 bool WebEngineView::onMessage(const std::string &eventName, json &parameter)
 {
     if (eventName != "titlebar-hover")
         return false;
-    return Kavri::parseTitleBarRegions(parameter, titleRects);
+    return Kavri::parseTitleBarRegions(parameter, titleRects, &maximizeButton);
 }
 
 bool WebEngineView::eventFilter(QObject *, QEvent *)

@@ -135,6 +135,7 @@ private Q_SLOTS:
     void regionsMatchCheckTitleBar_data();
     void regionsMatchCheckTitleBar();
     void pointerReportsTheBarUnderIt();
+    void maximizeButtonIsMarked();
     void layoutChangeIsReported();
     void disablingStopsReports();
     void readyRejectsWithoutChannel_data();
@@ -481,6 +482,8 @@ void TestKavriClient::regionsMatchCheckTitleBar_data()
     QTest::newRow("role button") << "#rolebtn" << centre << false;
     QTest::newRow("contenteditable") << "#editable" << centre << false;
     QTest::newRow("inside a no-drag element") << "#inner" << centre << false;
+    QTest::newRow("maximise button") << "#maximize" << centre << false;
+    QTest::newRow("inside the maximise button") << "#maximize-icon" << centre << false;
     QTest::newRow("content below") << "#content" << centre << false;
     QTest::newRow("another bar is not the inclusion") << "#bar2" << "[300, r.top + 5]" << false;
 }
@@ -498,6 +501,44 @@ void TestKavriClient::regionsMatchCheckTitleBar()
     const QPoint pos = viewPoint(selector, point);
     QCOMPARE(run(QStringLiteral("return await kavri.titleBar.update();")), json({{"ok", true}}));
     QCOMPARE(askView(pos), inTitleBar);
+}
+
+void TestKavriClient::maximizeButtonIsMarked()
+{
+    const QString centre = QStringLiteral("[r.left + r.width / 2, r.top + r.height / 2]");
+    const QPoint button = viewPoint("#maximize", centre);
+    const QPoint edge = viewPoint("#maximize", "[Math.floor(r.left), r.top + 2]");
+    const QPoint icon = viewPoint("#maximize-icon", centre);
+    const QPoint title = viewPoint("#title", centre);
+    const auto onButton = [&](QPoint pos) { return view->checkMaximizeButton(view->mapToGlobal(pos)); };
+    const auto marked = [&] {
+        int count = 0;
+        for (const json &item : reports.back())
+            if (item.contains("maximize")) {
+                ++count;
+                // A hole for hosts that do not know the member.
+                if (item["maximize"] != true || item["status"] != false)
+                    return -1;
+            }
+        return count;
+    };
+    settle();
+
+    QCOMPARE(run(QStringLiteral("return await kavri.titleBar.update();")), json({{"ok", true}}));
+    QCOMPARE(marked(), 1);
+    QVERIFY(onButton(button));
+    QVERIFY(onButton(edge)); // a partly covered pixel is the button's
+    QVERIFY(onButton(icon));
+    QVERIFY(!onButton(title));
+    QVERIFY(askView(title));
+
+    // The button's mark goes, the hole stays.
+    run(QStringLiteral("document.querySelector('#maximize').removeAttribute('data-kavri-maximize');"));
+    QCOMPARE(run(QStringLiteral("return await kavri.titleBar.update();")), json({{"ok", true}}));
+    run(QStringLiteral("document.querySelector('#maximize').setAttribute('data-kavri-maximize', '');"));
+    QCOMPARE(marked(), 0);
+    QVERIFY(!onButton(button));
+    QVERIFY(!askView(button));
 }
 
 void TestKavriClient::pointerReportsTheBarUnderIt()

@@ -59,6 +59,7 @@ LRESULT CALLBACK framelessProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
                                        Win32Api::adjustedFrame(WindowsCodes::OverlappedWindowStyle));
         return Win32Api::defWindowProc(hwnd, message, wParam, lParam);
     case MessageRoute::Suspend:
+    case MessageRoute::MaximizeButton:
     case MessageRoute::NotHandled:
         break;
     }

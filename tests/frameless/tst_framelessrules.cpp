@@ -23,6 +23,8 @@ private Q_SLOTS:
     void classifiesBorderBands();
     void derivesMaximisedMargins_data();
     void derivesMaximisedMargins();
+    void turnsMaximizeButtonPressesIntoClicks_data();
+    void turnsMaximizeButtonPressesIntoClicks();
 };
 
 void TestFramelessRules::roundsHalvesUp_data()
@@ -155,6 +157,63 @@ void TestFramelessRules::derivesMaximisedMargins()
     const FrameMargins m = maximisedMargins(
         zoomed, {adjusted.left(), adjusted.top(), adjusted.right(), adjusted.bottom()});
     QCOMPARE(QMargins(m.left, m.top, m.right, m.bottom), expected);
+}
+
+using ButtonAction = MaximizeButtonAction;
+Q_DECLARE_METATYPE(ButtonAction)
+
+void TestFramelessRules::turnsMaximizeButtonPressesIntoClicks_data()
+{
+    // Each step: a message and its wParam, the hit-test code for the
+    // non-client ones, key flags for WM_LBUTTONUP.
+    using Steps = QVector<QPair<unsigned, quint64>>;
+    using Actions = QVector<ButtonAction>;
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<bool>("zoomed");
+    QTest::addColumn<Actions>("actions");
+
+    const quint64 button = WindowsCodes::HitMaxButton, caption = WindowsCodes::HitCaption;
+    const auto down = [](quint64 hit) { return qMakePair(WindowsCodes::MsgNcLButtonDown, hit); };
+    const auto up = [](quint64 hit) { return qMakePair(WindowsCodes::MsgNcLButtonUp, hit); };
+    using A = ButtonAction;
+
+    QTest::newRow("click maximises") << Steps{down(button), up(button)} << false
+                                     << Actions{A::Swallow, A::Maximize};
+    QTest::newRow("click restores") << Steps{down(button), up(button)} << true
+                                    << Actions{A::Swallow, A::Restore};
+    QTest::newRow("double-click is two clicks")
+        << Steps{down(button), up(button), {WindowsCodes::MsgNcLButtonDblClk, button}, up(button)} << false
+        << Actions{A::Swallow, A::Maximize, A::Swallow, A::Maximize};
+    QTest::newRow("release without press") << Steps{up(button)} << false << Actions{A::Swallow};
+    QTest::newRow("released on the caption")
+        << Steps{down(button), up(caption), up(button)} << false
+        << Actions{A::Swallow, A::NotHandled, A::Swallow};
+    // MK_LBUTTON | MK_CONTROL happens to equal HTMAXBUTTON; it is no hit code.
+    QTest::newRow("released in the page")
+        << Steps{down(button), {WindowsCodes::MsgLButtonUp, 9}, up(button)} << false
+        << Actions{A::Swallow, A::NotHandled, A::Swallow};
+    QTest::newRow("caption untouched") << Steps{down(caption), up(caption)} << false
+                                       << Actions{A::NotHandled, A::NotHandled};
+    QTest::newRow("pressed elsewhere") << Steps{down(caption), up(button)} << false
+                                       << Actions{A::NotHandled, A::Swallow};
+    QTest::newRow("other messages keep the press")
+        << Steps{down(button), {WindowsCodes::MsgNcHitTest, 0}, {0x00A0u /* WM_NCMOUSEMOVE */, caption}, up(button)}
+        << false << Actions{A::Swallow, A::NotHandled, A::NotHandled, A::Maximize};
+}
+
+void TestFramelessRules::turnsMaximizeButtonPressesIntoClicks()
+{
+    using Steps = QVector<QPair<unsigned, quint64>>;
+    QFETCH(Steps, steps);
+    QFETCH(bool, zoomed);
+    QFETCH(QVector<ButtonAction>, actions);
+
+    bool pressed = false;
+    for (int i = 0; i < steps.size(); ++i) {
+        const MaximizeButtonStep step = maximizeButtonStep(steps[i].first, steps[i].second, pressed, zoomed);
+        QVERIFY2(step.action == actions[i], qPrintable(QStringLiteral("step %1").arg(i)));
+        pressed = step.pressed;
+    }
 }
 
 KAVRI_TEST_MAIN(TestFramelessRules)

@@ -47,6 +47,22 @@ public Q_SLOTS:
     }
 };
 
+// A view whose page marked a maximise button.
+class MaximizeButtonReceiver : public TitleBarReceiver
+{
+    Q_OBJECT
+public:
+    QRect button;
+    int buttonCalls = 0;
+
+public Q_SLOTS:
+    bool checkMaximizeButton(QPoint pos)
+    {
+        ++buttonCalls;
+        return button.contains(pos);
+    }
+};
+
 constexpr long Untouched = -4711;
 
 std::intptr_t packCursor(QPoint native)
@@ -65,7 +81,8 @@ std::unique_ptr<NativeEventBackend> nativeBackend(QFramelessHelper *helper, QWid
                                                   bool extendFrame)
 {
     return std::make_unique<NativeEventBackend>(
-        host, [helper](QPoint pos) { return helper->checkTitleBar(pos); }, extendFrame);
+        host, [helper](QPoint pos) { return helper->checkTitleBar(pos); },
+        [helper](QPoint pos) { return helper->checkMaximizeButton(pos); }, extendFrame);
 }
 
 } // namespace
@@ -90,6 +107,10 @@ private Q_SLOTS:
     void constructionPreparesWindow();
     void extendsFrameOnlyWhenAsked();
     void screenChangeRecalculatesFrame();
+    void answersMaximizeButtonBeforeTitleBar_data();
+    void answersMaximizeButtonBeforeTitleBar();
+    void clickOnMaximizeButtonSendsSysCommand_data();
+    void clickOnMaximizeButtonSendsSysCommand();
 
 private:
     void makeHost(QWidget *titleBarOwner, bool extendFrame = false);
@@ -361,6 +382,62 @@ void TestQFramelessHelper::screenChangeRecalculatesFrame()
     backend.reset();
     emit window->screenChanged(window->screen());
     QCOMPARE(emulatedDesktop().positionCalls.size(), size_t(1));
+}
+
+void TestQFramelessHelper::answersMaximizeButtonBeforeTitleBar_data()
+{
+    QTest::addColumn<QPoint>("local");
+    QTest::addColumn<long>("code");
+    QTest::addColumn<int>("buttonCalls");
+    QTest::addColumn<int>("titleBarCalls");
+    QTest::newRow("on the button") << QPoint(730, 10) << long(WindowsCodes::HitMaxButton) << 1 << 0;
+    QTest::newRow("beside it") << QPoint(690, 10) << long(WindowsCodes::HitCaption) << 1 << 1;
+    QTest::newRow("top band over it") << QPoint(730, 1) << long(WindowsCodes::HitTop) << 0 << 0;
+}
+
+void TestQFramelessHelper::answersMaximizeButtonBeforeTitleBar()
+{
+    QFETCH(QPoint, local);
+    QFETCH(long, code);
+    QFETCH(int, buttonCalls);
+    QFETCH(int, titleBarCalls);
+
+    MaximizeButtonReceiver receiver;
+    makeHost(&receiver);
+    receiver.button = QRect(host->mapToGlobal(QPoint(720, 0)), QSize(40, 32));
+    QCOMPARE(hitTest(local), code);
+    QCOMPARE(receiver.buttonCalls, buttonCalls);
+    QCOMPARE(receiver.calls, titleBarCalls);
+}
+
+void TestQFramelessHelper::clickOnMaximizeButtonSendsSysCommand_data()
+{
+    QTest::addColumn<bool>("zoomed");
+    QTest::addColumn<quint64>("command");
+    QTest::newRow("maximise") << false << quint64(WindowsCodes::SysCommandMaximize);
+    QTest::newRow("restore") << true << quint64(WindowsCodes::SysCommandRestore);
+}
+
+void TestQFramelessHelper::clickOnMaximizeButtonSendsSysCommand()
+{
+    QFETCH(bool, zoomed);
+    QFETCH(quint64, command);
+
+    makeHost(nullptr);
+    const Win32Api::WindowHandle window = handleOf(host.get());
+    if (zoomed)
+        emulatedDesktop().zoomed.insert(window);
+    long result = Untouched;
+    QVERIFY(send(WindowsCodes::MsgNcLButtonDown, WindowsCodes::HitMaxButton, 0, &result));
+    QCOMPARE(result, 0L);
+    QVERIFY(emulatedDesktop().sysCommandCalls.empty());
+    result = Untouched;
+    QVERIFY(send(WindowsCodes::MsgNcLButtonUp, WindowsCodes::HitMaxButton, 0, &result));
+    QCOMPARE(result, 0L);
+    QCOMPARE(emulatedDesktop().sysCommandCalls.size(), size_t(1));
+    QCOMPARE(emulatedDesktop().sysCommandCalls.front().window, window);
+    QCOMPARE(quint64(emulatedDesktop().sysCommandCalls.front().command), command);
+    QVERIFY(emulatedDesktop().defWindowProcCalls.empty());
 }
 
 KAVRI_TEST_MAIN(TestQFramelessHelper)

@@ -39,6 +39,11 @@ struct DefWindowProcCall {
     std::intptr_t lParam;
 };
 
+struct SysCommandCall {
+    WindowHandle window;
+    std::uintptr_t command;
+};
+
 struct EmulatedDesktop {
     // Style word of each window; windows not listed start with initialStyle.
     std::map<WindowHandle, std::uint32_t> styles;
@@ -50,6 +55,7 @@ struct EmulatedDesktop {
     std::vector<PositionCall> positionCalls;
     std::vector<FrameExtensionCall> frameExtensionCalls;
     std::vector<DefWindowProcCall> defWindowProcCalls;
+    std::vector<SysCommandCall> sysCommandCalls;
 };
 
 // The process-wide emulated desktop; assign EmulatedDesktop() to start afresh.

@@ -71,5 +71,10 @@ void setWindowPos(WindowHandle window, int x, int y, int width, int height, unsi
     emulatedDesktop().positionCalls.push_back({window, x, y, width, height, flags});
 }
 
+void sendSysCommand(WindowHandle window, std::uintptr_t command)
+{
+    emulatedDesktop().sysCommandCalls.push_back({window, command});
+}
+
 } // namespace Win32Api
 } // namespace Kavri

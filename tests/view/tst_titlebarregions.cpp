@@ -54,6 +54,9 @@ private Q_SLOTS:
     void match_data();
     void match();
     void matchDoesNotDetachSharedList();
+    void maximizeButton_data();
+    void maximizeButton();
+    void maximizeButtonGoesWithTheRegions();
 };
 
 void TestTitleBarRegions::parse_data()
@@ -227,6 +230,65 @@ void TestTitleBarRegions::matchDoesNotDetachSharedList()
     const Regions copy = list;
     QVERIFY(Kavri::matchTitleBar(list, QPoint(10, 10)));
     QVERIFY(list.isSharedWith(copy));
+}
+
+void TestTitleBarRegions::maximizeButton_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QRect>("button");
+    QTest::addColumn<int>("regions");
+
+    const QByteArray bar = R"({"status":true,"x":0,"y":0,"width":800,"height":32})";
+    const QByteArray close = R"({"status":false,"x":760,"y":0,"width":40,"height":32})";
+    const QByteArray maximize = R"({"status":false,"x":720,"y":0,"width":40,"height":32,"maximize":true})";
+
+    QTest::newRow("nothing marked") << "[" + bar + "," + close + "]" << true << QRect() << 2;
+    QTest::newRow("marked hole") << "[" + bar + "," + maximize + "," + close + "]" << true
+                                 << QRect(720, 0, 40, 32) << 3;
+    QTest::newRow("first marked counts")
+        << "[" + maximize + R"(,{"status":false,"x":0,"y":0,"width":5,"height":5,"maximize":true}])"
+        << true << QRect(720, 0, 40, 32) << 2;
+    QTest::newRow("marked empty region still counts")
+        << QByteArray(R"([{"status":false,"x":9,"y":9,"width":0,"height":0,"maximize":true},)") + maximize + "]"
+        << true << QRect(9, 9, 0, 0) << 2;
+    QTest::newRow("marker false") << "[" + bar + R"(,{"status":false,"x":1,"y":1,"width":5,"height":5,"maximize":false}])"
+                                  << true << QRect() << 2;
+    QTest::newRow("marker a number") << "[" + bar + R"(,{"status":false,"x":1,"y":1,"width":5,"height":5,"maximize":1}])"
+                                     << false << QRect() << 0;
+    QTest::newRow("marker a string") << "[" + bar + R"(,{"status":false,"x":1,"y":1,"width":5,"height":5,"maximize":"yes"}])"
+                                     << false << QRect() << 0;
+    QTest::newRow("malformed after the marker") << "[" + maximize + R"(,{"status":1}])" << false << QRect() << 0;
+}
+
+void TestTitleBarRegions::maximizeButton()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(bool, accepted);
+    QFETCH(QRect, button);
+    QFETCH(int, regions);
+
+    json envelope = json::parse("{\"event\":\"titlebar-hover\",\"data\":" + data.toStdString() + "}");
+    Regions list{in(1, 1, 1, 1)};
+    QRect found(1, 2, 3, 4);
+    QCOMPARE(Kavri::parseTitleBarRegions(envelope, list, &found), accepted);
+    QCOMPARE(found, button);
+    QCOMPARE(list.size(), regions);
+}
+
+void TestTitleBarRegions::maximizeButtonGoesWithTheRegions()
+{
+    json envelope = json::parse(R"({"data":[{"status":true,"x":0,"y":0,"width":800,"height":32},
+        {"status":false,"x":720,"y":0,"width":40,"height":32,"maximize":true}]})");
+    Regions list;
+    QRect button;
+    QVERIFY(Kavri::parseTitleBarRegions(envelope, list, &button));
+
+    QVERIFY(Kavri::matchMaximizeButton(list, button, QPoint(720, 31)));
+    QVERIFY(!Kavri::matchMaximizeButton(list, button, QPoint(719, 10)));
+    // On the button the bar answers false, as for any hole, and lets go of everything.
+    QVERIFY(!Kavri::matchTitleBar(list, QPoint(730, 10)));
+    QVERIFY(!Kavri::matchMaximizeButton(list, button, QPoint(730, 10)));
 }
 
 QTEST_GUILESS_MAIN(TestTitleBarRegions)
