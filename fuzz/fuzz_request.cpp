@@ -13,9 +13,27 @@
 #include <kavri/shareeventmodule.h>
 #include <kavri/signaleventmodule.h>
 
+#include <climits>
+#include <cstdint>
 #include <stdexcept>
 
 namespace {
+
+// n + 1 for an int n whose successor is an int too; anything else throws,
+// since get<int>() of a number beyond int, or INT_MAX + 1, is undefined.
+int successor(const json &n)
+{
+    if (n.is_number_unsigned()) {
+        const auto value = n.get<std::uint64_t>();
+        if (value < std::uint64_t(INT_MAX))
+            return int(value) + 1;
+    } else if (n.is_number_integer()) {
+        const auto value = n.get<std::int64_t>();
+        if (value >= INT_MIN && value < INT_MAX)
+            return int(value) + 1;
+    }
+    throw std::out_of_range("n is not an int below INT_MAX");
+}
 
 using KavriTest::EchoModule;
 
@@ -41,7 +59,7 @@ public:
         if (eventName == "std")
             throw std::runtime_error("module gave up");
         // Throws for most data the page sends.
-        parameter["response"] = parameter["data"].at("n").get<int>() + 1;
+        parameter["response"] = successor(parameter["data"].at("n"));
         return true;
     }
     void contextMenu(const json &data, QMenu *) override

@@ -9,6 +9,8 @@
 
 #include <QtCore/QString>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
