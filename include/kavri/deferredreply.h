@@ -3,6 +3,7 @@
 #ifndef KAVRI_DEFERREDREPLY_H
 #define KAVRI_DEFERREDREPLY_H
 
+#include <kavri/json.h>
 #include <kavri/kavri_export.h>
 
 #include <nlohmann/json.hpp>
@@ -42,22 +43,22 @@ public:
     // reply. A second take() of the same request, a copy of the envelope or a
     // call outside onMessage() gives a reply that answers nothing, and the
     // request is answered as usual.
-    static DeferredReply take(nlohmann::json &envelope);
+    static DeferredReply take(json &envelope);
 
     // True until the reply is answered, failed, dropped or moved from.
     bool isPending() const noexcept;
 
     // The page gets data as the request's result, like a "response": null
     // answers nothing ({} when not deferred). Ignored when not pending.
-    void answer(const nlohmann::json &data = nlohmann::json());
+    void answer(const json &data = json());
     // The page gets error as the request's failure, like an "error"; a null
     // error becomes "request failed". Ignored when not pending.
-    void fail(const nlohmann::json &error);
+    void fail(const json &error);
 
 private:
     friend class WebEventDispatch;
     explicit DeferredReply(std::unique_ptr<DeferredReplyPrivate> d) noexcept;
-    void settle(const char *member, nlohmann::json value);
+    void settle(const char *member, json value);
 
     std::unique_ptr<DeferredReplyPrivate> d;
 };

@@ -3,6 +3,7 @@
 #ifndef KAVRI_EVENTMODULE_H
 #define KAVRI_EVENTMODULE_H
 
+#include <kavri/deferredreply.h>
 #include <kavri/json.h>
 #include <kavri/kavri_export.h>
 
@@ -27,6 +28,12 @@ class WebEventDispatch;
  * Requests a module does not handle itself are offered to its shares in the
  * order they were attached. send() pushes to the page of the view that
  * registered the module, broadcast() to every page in the process.
+ *
+ * A module lives on the GUI thread, where its handlers are called. send()
+ * and broadcast() may also be called from any other thread while the module
+ * lives: the push is written there and sent from the GUI thread, after the
+ * pushes that thread made before it. To answer a request later, take its
+ * DeferredReply in onMessage().
  */
 class KAVRI_EXPORT EventModule : public QObject
 {

@@ -5,6 +5,8 @@
 #include "bridge/channeltext.h"
 #include "bridge/webeventdispatch.h"
 
+#include <QtCore/QThread>
+
 EventModule::EventModule(std::string name)
     : QObject(nullptr)
     , name(std::move(name))
@@ -81,6 +83,19 @@ void EventModule::broadcast(const std::string &eventName, const json &data)
 
 void EventModule::sentToWeb(json &envelope)
 {
+    if (QThread::currentThread() != thread()) {
+        // Written on the calling thread, which also gets any exception; sent
+        // from ours behind what that thread posted before.
+        envelope["module"] = name;
+        const QString text = Kavri::writeChannelText(envelope);
+        QMetaObject::invokeMethod(
+            this, [this, text] {
+                if (WebEventDispatch *target = dispatcher.data())
+                    Q_EMIT target->signalToWeb(text);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     // Not registered, or its view is gone: there is no page to push to.
     WebEventDispatch *target = dispatcher.data();
     if (!target)
@@ -93,5 +108,10 @@ void EventModule::sentToWeb(json &envelope)
 void EventModule::broadcastToWeb(json &envelope)
 {
     envelope["module"] = "*";
-    WebEventDispatch::emitToAll(Kavri::writeChannelText(envelope));
+    const QString text = Kavri::writeChannelText(envelope);
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [text] { WebEventDispatch::emitToAll(text); }, Qt::QueuedConnection);
+        return;
+    }
+    WebEventDispatch::emitToAll(text);
 }

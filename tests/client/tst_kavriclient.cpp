@@ -129,6 +129,7 @@ private Q_SLOTS:
     void deferredRequests();
     void slowRequestLeavesOthersAnswered();
     void pushesAndUnsubscribe();
+    void pushesFromAWorkerThreadArriveInOrder();
     void systemEvents_data();
     void systemEvents();
     void contextMenuResolvesAfterTheMenuClosed();
@@ -399,6 +400,24 @@ void TestKavriClient::pushesAndUnsubscribe()
     QCOMPARE(got["broadcasts"], json::parse(R"([[3,"*","tick"]])"));
     QCOMPARE(got["off"], json::array());
     QCOMPARE(got["once"], json::parse(R"([[1,"clock","tick"]])"));
+}
+
+void TestKavriClient::pushesFromAWorkerThreadArriveInOrder()
+{
+    constexpr int Pushes = 2000;
+    run(QStringLiteral(R"(
+        window.seq = { got: 0, wrong: 0, done: false };
+        const offSeq = kavri.on('seq', (i) => { if (i !== seq.got++) ++seq.wrong; }, { module: 'clock' });
+        const offDone = kavri.on('seq-done', () => { seq.done = true; offSeq(); offDone(); });
+    )"));
+    std::thread worker([this] {
+        for (int i = 0; i < Pushes; ++i)
+            clock->send("seq", i);
+        clock->send("seq-done");
+    });
+    worker.join();
+    QTRY_VERIFY_WITH_TIMEOUT(js(view->page(), QStringLiteral("seq.done")).toBool(), Timeout);
+    QCOMPARE(run(QStringLiteral("return seq;")), json({{"ok", {{"got", Pushes}, {"wrong", 0}, {"done", true}}}}));
 }
 
 void TestKavriClient::systemEvents_data()

@@ -8,9 +8,13 @@
 
 #include <kavri/signaleventmodule.h>
 
+#include <QtCore/QThread>
 #include <QtTest/QSignalSpy>
 
 #include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -64,6 +68,7 @@ private Q_SLOTS:
     void invalidUtf8PushesThrow_data();
     void invalidUtf8PushesThrow();
     void broadcastWithoutDispatchers();
+    void pushesFromOtherThreads();
     void names();
 
     void fanOut_data();
@@ -193,6 +198,61 @@ void TestEventModule::broadcastWithoutDispatchers()
     QSignalSpy pushes(&late, &WebEventDispatch::signalToWeb);
     module.broadcast("tick");
     QCOMPARE(texts(pushes), QStringLiteral(R"({"event":"tick","module":"*"})"));
+}
+
+void TestEventModule::pushesFromOtherThreads()
+{
+    constexpr int Threads = 4;
+    constexpr int PerThread = 300;
+    WebEventDispatch dispatcher(nullptr);
+    auto *module = new ScriptedModule("demo");
+    dispatcher.addEventModule(module);
+    std::vector<int> last(Threads, -1);
+    int received = 0, outOfOrder = 0, offThread = 0;
+    connect(&dispatcher, &WebEventDispatch::signalToWeb, this, [&](const QString &text) {
+        offThread += QThread::currentThread() != thread();
+        const json push = json::parse(text.toStdString());
+        const int t = push["data"][0], i = push["data"][1];
+        outOfOrder += i != last[t] + 1;
+        last[t] = i;
+        ++received;
+    });
+
+    // Each thread alternates sends and broadcasts; one of them also tries
+    // a push that cannot be written, which throws there and sends nothing.
+    std::vector<std::thread> workers;
+    std::vector<int> thrown(Threads, 0);
+    for (int t = 0; t < Threads; ++t) {
+        workers.emplace_back([module, t, &thrown] {
+            for (int i = 0; i < PerThread; ++i) {
+                if (i % 2)
+                    module->broadcast("seq", {t, i});
+                else
+                    module->send("seq", {t, i});
+                if (t == 0 && i == PerThread / 2) {
+                    try {
+                        module->send("\xff");
+                    } catch (const json::type_error &) {
+                        ++thrown[t];
+                    }
+                }
+            }
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    QTRY_COMPARE(received, Threads * PerThread);
+    QCOMPARE(outOfOrder, 0);
+    QCOMPARE(offThread, 0);
+    QCOMPARE(thrown[0], 1);
+
+    // Pushes still on their way when the module goes are dropped with it.
+    std::thread([module] { module->send("late"); }).join();
+    QPointer<ScriptedModule> guard = module;
+    dispatcher.addEventModule(new ScriptedModule("demo"));
+    QVERIFY(!guard);
+    QCoreApplication::processEvents();
+    QCOMPARE(received, Threads * PerThread);
 }
 
 void TestEventModule::names()
