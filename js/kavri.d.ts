@@ -32,6 +32,17 @@ declare namespace kavri {
         readonly event?: string;
     }
 
+    /**
+     * The window's state as the host's WindowModule answers its requests
+     * ("state", "minimize", "maximize", "restore", "toggle-maximize",
+     * "close") and pushes it as the event "state" whenever it changes.
+     */
+    interface WindowState {
+        fullScreen: boolean;
+        maximized: boolean;
+        minimized: boolean;
+    }
+
     /** One region as sent with "titlebar-hover", in view (CSS) pixels. */
     interface TitleBarRegion {
         /** true: the bar itself; false: a hole in it that stays clickable. */

@@ -5,6 +5,7 @@
 
 #include <kavri/signaleventmodule.h>
 #include <kavri/webengineview.h>
+#include <kavri/windowmodule.h>
 
 #include "kavritest.h"
 #include "pagescript.h"
@@ -45,6 +46,7 @@ void TestBundledPage::bundleTalksToTheHost()
         return true;
     });
     view.addEventModule(calc);
+    view.addEventModule(new WindowModule(&view));
     json systemEvent;
     view.addSystemEventHandle([&systemEvent](const std::string &event, json &envelope) {
         if (event != "bundled")
@@ -62,6 +64,7 @@ void TestBundledPage::bundleTalksToTheHost()
         Timeout);
     const json expected = {
         {"sum", 5},
+        {"maximized", false},
         {"error", "divide have not any handler"},
         {"pushes", {{7, "calc"}}},
         {"answered", true},

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // A page of a web project: it imports the client as a package and is bundled.
 import kavri, { KavriError, on, ready, request, systemEvent } from "kavri";
-import type { PushEnvelope } from "kavri";
+import type { PushEnvelope, WindowState } from "kavri";
 
 interface Sum {
     sum: number;
@@ -22,6 +22,7 @@ async function main() {
     }, { module: "calc" });
 
     const added = await request<Sum>("calc", "add", { a: 2, b: 3 });
+    const state = await request<WindowState>("window", "state");
     let error = "";
     try {
         await request("calc", "divide");
@@ -35,6 +36,7 @@ async function main() {
 
     return {
         sum: added.sum,
+        maximized: state.maximized,
         error,
         pushes,
         answered: await systemEvent("bundled", { n: 1 }),
