@@ -35,7 +35,7 @@ class FramelessBackend;
  * watches the window's mouse events instead and asks checkTitleBar() on each
  * left press away from the borders; drags from the borders and the title bar
  * go to the window manager, and a double-click in the title bar maximises or
- * restores the window.
+ * restores the window. There nativeEvent() answers nothing.
  */
 class KAVRI_EXPORT QFramelessHelper : public QObject
 {
