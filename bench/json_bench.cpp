@@ -61,9 +61,11 @@ bool load(Corpus &c)
     return !c.document.HasParseError();
 }
 
+// The file's size, from which the report gives MB/s.
 void throughput(benchmark::State &state, const Corpus &c)
 {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(c.text.size()));
+    state.counters["bytes"] = double(c.text.size());
 }
 
 void readKavri(benchmark::State &state, const Corpus *c)

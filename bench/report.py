@@ -3,11 +3,20 @@
 # SPDX-License-Identifier: MIT
 """Prints one table from the benchmark outputs of scripts/bench.
 
-Arguments: Google Benchmark JSON files (run with repetitions; their median
-and cv aggregates are used) and the JSON file of kavri_bench_page (medians
-are taken here). Every figure is a median over the repetitions, "cv" its
-coefficient of variation; the ratio is to the figure's baseline measured in
-the same run. Exits 1 when a figure is missing or the page reported errors.
+Arguments: Google Benchmark JSON files (run with repetitions, every
+repetition in the file) and the JSON files of the benchmarks that run in a
+page (kavri_bench_page, kavri_bench_startup: lists of values per figure).
+Options: --title TEXT prints a heading above the table.
+
+Every figure is the median over its repetitions; "cv" is their coefficient
+of variation. A ratio compares a figure with its baseline measured in the
+same run; "ratio range" is the lowest and highest ratio of single
+repetitions taken pairwise, so a reader can tell a difference from noise.
+A goal is met when the median ratio is on its side of the bound. Exits 1
+when a figure is missing or a benchmark reported errors.
+
+To add a figure: append a row in one of the section functions, or a section
+function to SECTIONS.
 """
 
 import json
@@ -15,37 +24,58 @@ import statistics
 import sys
 
 SIZES = {"100": "100 B", "10240": "10 KB", "1048576": "1 MB"}
+CORPUS = ("canada", "citm_catalog", "twitter")
 UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 rows = []
 missing = []
+errors = []
+
+
+class Figure:
+    """Values of one figure, one per repetition, in the figure's unit."""
+
+    def __init__(self, values, unit, higher_is_better=False, extra=None):
+        self.values = values
+        self.unit = unit
+        self.higher_is_better = higher_is_better
+        self.extra = extra or {}
+
+    @property
+    def median(self):
+        return statistics.median(self.values)
+
+    @property
+    def cv(self):
+        v = self.values
+        return statistics.stdev(v) / statistics.mean(v) if len(v) > 1 and statistics.mean(v) else None
 
 
 def load(paths):
-    gbench, page = {}, {}
+    figures = {}
     for path in paths:
         with open(path) as f:
             doc = json.load(f)
         if "benchmarks" in doc:
-            cvs = {}
+            runs = {}
             for b in doc["benchmarks"]:
-                kind = b.get("aggregate_name")
-                if kind == "median" or (b.get("error_occurred") and b["run_name"] not in gbench):
-                    gbench[b["run_name"]] = b
-                elif kind == "cv":
-                    cvs[b["run_name"]] = b["real_time"]
-            for name, cv in cvs.items():
-                if name in gbench:
-                    gbench[name]["cv"] = cv
+                if b.get("error_occurred"):
+                    errors.append(f"{b['run_name']}: {b.get('error_message', 'error')}")
+                    continue
+                if b.get("run_type") == "aggregate":
+                    continue
+                runs.setdefault(b["run_name"], []).append(b)
+            for name, bs in runs.items():
+                unit = bs[0]["time_unit"]
+                figures[name] = Figure([b["real_time"] for b in bs], unit, extra={
+                    "allocs": statistics.median(b["allocs"] for b in bs) if "allocs" in bs[0] else None,
+                    "bytes": bs[0].get("bytes")})
         else:
-            page["errors"] = doc.get("errors", [])
+            errors.extend(doc.get("errors", []))
             for f in doc.get("figures", []):
-                page[f["name"]] = f
-    return gbench, page
-
-
-def seconds(b, unit):
-    return b["real_time"] * UNITS[b["time_unit"]] / UNITS[unit]
+                if f["values"]:
+                    figures[f["name"]] = Figure(f["values"], f["unit"], f.get("higherIsBetter", False), f)
+    return figures
 
 
 def fmt(value, unit):
@@ -53,6 +83,8 @@ def fmt(value, unit):
         return "-"
     if unit == "push/s":
         return f"{value:,.0f} push/s"
+    if unit == "MB/s":
+        return f"{value:,.0f} MB/s"
     return f"{value:,.1f} {unit}" if value < 1000 else f"{value:,.0f} {unit}"
 
 
@@ -60,118 +92,167 @@ def pct(cv):
     return "-" if cv is None else f"{100 * cv:.0f}%"
 
 
-def verdict(ok):
-    return "-" if ok is None else ("yes" if ok else "NO")
+def row(figure, median="-", cv="-", baseline="-", ratio="-", spread="-", allocs="-", goal="-", met="-"):
+    rows.append((figure, median, cv, baseline, ratio, spread, allocs, goal, met))
 
 
-def row(figure, median, cv="-", baseline="-", ratio="-", allocs="-", goal="-", met="-"):
-    rows.append((figure, median, cv, baseline, ratio, allocs, goal, met))
-
-
-def usable(gbench, name, label):
-    b = gbench.get(name)
-    if b is None or b.get("error_occurred"):
+def need(figures, name, label):
+    f = figures.get(name)
+    if f is None:
         missing.append(name)
-        row(label, "error: " + b.get("error_message", "") if b else "missing", met="NO")
-        return None
-    return b
+        row(label, "missing", met="NO")
+    return f
 
 
-def in_process(gbench):
-    for name, label, goal in (("msgToQt", "msgToQt", 1.5), ("send", "send", None),
+def compare(figures, label, name, base_name, base_label="", goal=None, throughput=False, difference=False):
+    """One row: a figure against its baseline.
+
+    goal: ("<=", bound) or (">=", bound) on the ratio (or on the difference
+    when `difference`); `throughput` turns the times of a figure that counts
+    its "bytes" into MB/s, and the ratio into one of throughputs.
+    """
+    f = need(figures, name, label)
+    b = need(figures, base_name, label + " (baseline)") if base_name else None
+    if not f or (base_name and not b):
+        return
+
+    def shown(figure):
+        if throughput:
+            return [figure.extra["bytes"] / (v * UNITS[figure.unit]) / 1e6 for v in figure.values]
+        return figure.values
+
+    unit = "MB/s" if throughput else f.unit
+    fv = shown(f)
+    median = statistics.median(fv)
+    allocs = f.extra.get("allocs")
+    cells = dict(median=fmt(median, unit), cv=pct(f.cv), allocs="-" if allocs is None else f"{allocs:.0f}")
+    if b:
+        bv = shown(b)
+        bmedian = statistics.median(bv)
+        cells["baseline"] = fmt(bmedian, unit) + base_label
+        pairs = list(zip(fv, bv))
+        if difference:
+            value = median - bmedian
+            each = [x - y for x, y in pairs]
+            cells["ratio"] = f"{value:+.1f} {unit}"
+            cells["spread"] = f"{min(each):+.1f}..{max(each):+.1f}"
+        else:
+            value = median / bmedian
+            each = [x / y for x, y in pairs]
+            cells["ratio"] = f"{value:.3f}x"
+            cells["spread"] = f"{min(each):.2f}..{max(each):.2f}"
+        if goal:
+            side, bound = goal
+            cells["goal"] = f"{side} {bound:+g} {unit}" if difference else f"{side} {bound}x"
+            cells["met"] = "yes" if (value <= bound if side == "<=" else value >= bound) else "NO"
+    row(label, **cells)
+
+
+def in_process(figures):
+    for name, label, goal in (("msgToQt", "msgToQt", ("<=", 1.5)), ("send", "send", None),
                               ("parse", "  toUtf8 + json::parse alone", None)):
         for size, size_label in SIZES.items():
-            b = usable(gbench, f"{name}/{size}", f"{label} {size_label}")
-            base = gbench.get(f"baseline/{size}")
-            if not b:
-                continue
-            t = seconds(b, "us")
-            bt = seconds(base, "us") if base and not base.get("error_occurred") else None
-            ratio = t / bt if bt else None
-            row(f"{label} {size_label}", fmt(t, "us"), pct(b.get("cv")), fmt(bt, "us"),
-                f"{ratio:.2f}x" if ratio else "-", f"{b.get('allocs', 0):.0f}",
-                f"<= {goal}x" if goal else "-", verdict(ratio <= goal if goal and ratio else None))
+            compare(figures, f"{label} {size_label}", f"{name}/{size}", f"baseline/{size}", goal=goal)
 
-    def timed(name, label, goal_ns=None, zero_allocs=False):
-        b = usable(gbench, name, label)
-        if not b:
+
+def json_text(figures):
+    for corpus in CORPUS:
+        compare(figures, f"reader {corpus}", f"read/kavri/{corpus}", f"read/floor/{corpus}", " tree copy",
+                goal=(">=", 0.6), throughput=True)
+        for kind, label in (("nlohmann", "json::parse"), ("rapidjson", "RapidJSON parse"),
+                            ("simdjson", "simdjson DOM parse")):
+            compare(figures, f"  {label} {corpus}", f"read/{kind}/{corpus}", f"read/floor/{corpus}",
+                    " tree copy", throughput=True)
+        compare(figures, f"writer {corpus}", f"write/kavri/{corpus}", f"write/rapidjson/{corpus}", " RapidJSON",
+                goal=(">=", 1.0), throughput=True)
+        compare(figures, f"  dump {corpus}", f"write/nlohmann/{corpus}", f"write/rapidjson/{corpus}",
+                " RapidJSON", throughput=True)
+
+
+def window(figures):
+    def timed(name, label, goal_ns=None):
+        f = need(figures, name, label)
+        if not f:
             return
-        t = seconds(b, "ns")
-        allocs = b.get("allocs")
-        ok, goal = None, []
+        t = f.median * UNITS[f.unit] / UNITS["ns"]
+        allocs = f.extra.get("allocs")
+        goal, ok = ["0 allocs"], allocs == 0
         if goal_ns:
-            goal.append(f"< {goal_ns} ns")
-            ok = t < goal_ns
-        if zero_allocs:
-            goal.append("0 allocs")
-            ok = (ok is not False) and allocs == 0
-        row(label, fmt(t, "ns"), pct(b.get("cv")), allocs="-" if allocs is None else f"{allocs:g}",
-            goal=", ".join(goal) or "-", met=verdict(ok))
+            goal.insert(0, f"< {goal_ns} ns")
+            ok = ok and t < goal_ns
+        row(label, fmt(t, "ns"), pct(f.cv), allocs="-" if allocs is None else f"{allocs:g}",
+            goal=", ".join(goal), met="yes" if ok else "NO")
 
     for n in (1, 8, 32):
-        timed(f"checkTitleBar/{n}", f"checkTitleBar, {n} regions", 50 if n == 8 else None, True)
-    timed("mapFromGlobal", "  QWidget::mapFromGlobal alone")
+        timed(f"checkTitleBar/{n}", f"checkTitleBar, {n} regions", 50 if n == 8 else None)
     for n in (1, 8, 32):
         timed(f"regionPass/{n}", f"  region pass alone, {n} regions")
-    timed("hitTest/border", "hit test, border point", 200, True)
-    timed("hitTest/titlebar", "hit test, title-bar point (8 regions)", 200, True)
+    timed("hitTest/border", "hit test, border point", 200)
+    timed("hitTest/titlebar", "hit test, title-bar point (8 regions)", 200)
+    f = figures.get("mapFromGlobal")
+    if f:
+        row("  QWidget::mapFromGlobal alone", fmt(f.median * UNITS[f.unit] / UNITS["ns"], "ns"), pct(f.cv))
 
 
-def end_to_end(page):
-    def figure(name):
-        f = page.get(name)
-        if not f or not f["values"]:
-            missing.append(name)
-            return None, None, f or {}
-        v = f["values"]
-        cv = statistics.stdev(v) / statistics.mean(v) if len(v) > 1 else None
-        return statistics.median(v), cv, f
-
-    for kind, label, goal in (("roundtrip", "round trip", 1.03), ("inflight", "in flight, per call", None)):
+def end_to_end(figures):
+    for size, size_label in SIZES.items():
+        compare(figures, f"round trip {size_label}", f"roundtrip/bridge/{size}", f"roundtrip/raw/{size}", " raw",
+                goal=("<=", 1.03))
+    for size, size_label in SIZES.items():
+        f = figures.get(f"push/bridge/{size}")
+        bad = f.extra.get("lost", 0) + f.extra.get("outOfOrder", 0) if f else 0
+        if bad:
+            errors.append(f"push/bridge/{size}: {bad} pushes lost or out of order")
+        compare(figures, f"pushes {size_label} (lost/reordered: {bad})", f"push/bridge/{size}",
+                f"push/raw/{size}", " raw", goal=(">=", 0.97))
+    for size, size_label in SIZES.items():
+        compare(figures, f"in flight, per call {size_label}", f"inflight/bridge/{size}", f"inflight/raw/{size}",
+                " raw")
+    for kind, label in (("requesthost", "request"), ("pushhost", "push")):
         for size, size_label in SIZES.items():
-            b, cv, bf = figure(f"{kind}/bridge/{size}")
-            r, _, _ = figure(f"{kind}/raw/{size}")
-            ratio = b / r if b and r else None
-            g = goal if goal and size != "1048576" else None
-            extra = f" ({bf['inFlight']} at once)" if "inFlight" in bf else ""
-            row(f"{label} {size_label}{extra}", fmt(b, "us"), pct(cv), fmt(r, "us") + " raw",
-                f"{ratio:.3f}x" if ratio else "-", goal=f"<= {g}x" if g else "-",
-                met=verdict(ratio <= g if g and ratio else None))
-    for size, size_label in SIZES.items():
-        b, cv, bf = figure(f"push/bridge/{size}")
-        r, _, rf = figure(f"push/raw/{size}")
-        ratio = b / r if b and r else None
-        bad = bf.get("lost", 0) + bf.get("outOfOrder", 0)
-        raw_bad = rf.get("lost", 0) + rf.get("outOfOrder", 0)
-        row(f"pushes {size_label} (lost/reordered: {bad}, raw {raw_bad})", fmt(b, "push/s"), pct(cv),
-            fmt(r, "push/s") + " raw", f"{ratio:.3f}x" if ratio else "-",
-            goal=">= 0.95x, none lost", met=verdict(ratio is not None and ratio >= 0.95 and bad == 0))
-    for size, size_label in SIZES.items():
-        b, cv, _ = figure(f"pushhost/bridge/{size}")
-        r, _, _ = figure(f"pushhost/raw/{size}")
-        row(f"  host time per push {size_label}", fmt(b, "us"), pct(cv), fmt(r, "us") + " raw",
-            f"{b / r:.3f}x" if b and r else "-")
+            compare(figures, f"host time per {label} {size_label}", f"{kind}/bridge/{size}", f"{kind}/raw/{size}",
+                    " raw", goal=("<=", 1.2 if size == "1048576" else 1.1))
 
 
-def main(paths):
-    gbench, page = load(paths)
-    in_process(gbench)
-    end_to_end(page)
-    head = ("figure", "median", "cv", "baseline", "ratio", "allocs/call", "goal", "met")
+def startup(figures):
+    compare(figures, "start-up to channel connected", "startup/kavri", "startup/bare", " bare", goal=("<=", 1.05))
+    compare(figures, "resident memory, one view", "rss/kavri", "rss/bare", " bare", goal=("<=", 2.0),
+            difference=True)
+
+
+SECTIONS = (in_process, json_text, window, end_to_end, startup)
+
+
+def main(argv):
+    title = None
+    paths = []
+    it = iter(argv)
+    for a in it:
+        if a == "--title":
+            title = next(it)
+        else:
+            paths.append(a)
+    figures = load(paths)
+    for section in SECTIONS:
+        section(figures)
+    head = ("figure", "median", "cv", "baseline", "ratio", "ratio range", "allocs/call", "goal", "met")
     widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
 
     def line(cells):
         return "| " + " | ".join(str(c).ljust(w) for c, w in zip(cells, widths)) + " |"
 
+    if title:
+        print(f"### {title}\n")
     print(line(head))
     print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
     for r in rows:
         print(line(r))
-    for e in page.get("errors", []):
-        print(f"page error: {e}", file=sys.stderr)
+    print()
+    for e in errors:
+        print(f"error: {e}", file=sys.stderr)
     for m in missing:
         print(f"no figure: {m}", file=sys.stderr)
-    return 1 if page.get("errors") or missing else 0
+    return 1 if errors or missing else 0
 
 
 if __name__ == "__main__":
