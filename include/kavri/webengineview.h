@@ -21,6 +21,9 @@ class EventModule;
 class QWebChannel;
 class QWebEnginePage;
 class WebEventDispatch;
+namespace Kavri {
+class NavigationGuard;
+}
 
 /*!
  * The web view of a Kavri application.
@@ -35,6 +38,14 @@ class WebEventDispatch;
  * QFramelessHelper asks on every hit test. An element marked
  * data-kavri-maximize in the bar is the maximise button: checkMaximizeButton()
  * answers from it, for the snap layouts of Windows 11.
+ *
+ * The bridge answers only documents from the origin of the URL the view was
+ * constructed with: for qrc: any qrc: document, for file: the directory of
+ * that file and below, otherwise the same scheme, host and port. Any other
+ * document in the page gets the reply {"error":"origin not allowed"} to every
+ * request, false to every system event, and no pushes; bridgeRefused() tells
+ * the host. Pushes sent while a navigation is under way wait for its verdict.
+ * Each way of widening this lets more pages call every registered module.
  */
 class KAVRI_EXPORT WebEngineView : public QWebEngineView
 {
@@ -72,6 +83,24 @@ public:
         return connectSystemEventHandler(context, SystemEventHandler(std::forward<Handler>(handler)));
     }
 
+    // Lets documents from url's origin (as for the constructor's URL) use
+    // the bridge too. Data:, about: and other opaque origins never match.
+    void allowOrigin(const QUrl &url);
+    // Lets file: documents in directory and below use the bridge.
+    void allowFileDirectory(const QString &directory);
+    // With false, every document that gets into the page may use the bridge.
+    void setOriginCheckEnabled(bool enabled);
+    bool isOriginCheckEnabled() const;
+    // With true, main-frame navigations to documents the bridge would refuse
+    // are turned back. Off by default: a host may want to show such pages,
+    // without the bridge.
+    void setNavigationRestricted(bool restricted);
+    bool isNavigationRestricted() const;
+
+Q_SIGNALS:
+    // A document the bridge does not answer has committed in the page.
+    void bridgeRefused(const QUrl &url);
+
 public Q_SLOTS:
     // pos is a global point in logical pixels.
     bool checkTitleBar(QPoint pos);
@@ -93,6 +122,7 @@ private:
     WebEventDispatch *eventDispatch;
     QList<TitleRectData> titleRects;
     QRect maximizeButton;
+    Kavri::NavigationGuard *navigationGuard;
 };
 
 #endif // KAVRI_WEBENGINEVIEW_H

@@ -106,12 +106,51 @@ void WebEventDispatch::emitToAll(const QString &text)
     std::vector<QPointer<WebEventDispatch>> targets(dispatcherRegistry.begin(), dispatcherRegistry.end());
     for (const QPointer<WebEventDispatch> &target : targets) {
         if (target)
-            Q_EMIT target->signalToWeb(text);
+            target->pushToPage(text);
     }
+}
+
+void WebEventDispatch::setPageAccess(PageAccess state)
+{
+    access = state;
+    if (access == PageAccess::Held)
+        return;
+    std::vector<QString> pending = std::move(heldPushes);
+    heldPushes.clear();
+    if (access != PageAccess::Allowed)
+        return;
+    QPointer<WebEventDispatch> self(this);
+    for (const QString &text : pending) {
+        // A receiver may destroy us, or a navigation may start in between.
+        if (!self)
+            return;
+        pushToPage(text);
+    }
+}
+
+bool WebEventDispatch::allowed()
+{
+    if (access == PageAccess::Held)
+        return accessCheck && accessCheck();
+    return access == PageAccess::Allowed;
+}
+
+void WebEventDispatch::pushToPage(const QString &text)
+{
+    // A push is sent ahead of a commit that may already be on its way: while
+    // held, only a settled verdict lets it through.
+    if (access == PageAccess::Held && accessCheck)
+        accessCheck();
+    if (access == PageAccess::Allowed)
+        Q_EMIT signalToWeb(text);
+    else if (access == PageAccess::Held)
+        heldPushes.push_back(text);
 }
 
 QString WebEventDispatch::msgToQt(const QString &msg)
 {
+    if (access != PageAccess::Allowed && !allowed())
+        return QStringLiteral("{\"error\":\"origin not allowed\"}");
     json request;
     try {
         request = Kavri::readChannelText(msg);
@@ -267,6 +306,8 @@ void WebEventDispatch::showContextMenu(EventModule *module, json &request)
 
 bool WebEventDispatch::sysmsgToQt(const QString &msg)
 {
+    if (access != PageAccess::Allowed && !allowed())
+        return false;
     try {
         json envelope = Kavri::readChannelText(msg);
         if (!envelope.is_object() && !envelope.is_null())
@@ -279,6 +320,13 @@ bool WebEventDispatch::sysmsgToQt(const QString &msg)
 }
 
 void WebEventDispatch::addEventModule(EventModule *eventModule, bool deleted)
+{
+    if (access != PageAccess::Allowed && !allowed())
+        return;
+    registerModule(eventModule, deleted);
+}
+
+void WebEventDispatch::registerModule(EventModule *eventModule, bool deleted)
 {
     // The page can call this slot with null or with any object on the channel.
     QObject *object = eventModule;

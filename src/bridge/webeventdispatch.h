@@ -9,6 +9,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -38,7 +39,7 @@ public:
     explicit WebEventDispatch(QObject *parent);
     ~WebEventDispatch() override;
 
-    // Emits text as signalToWeb on every live dispatcher, oldest first.
+    // Pushes text to the page of every live dispatcher, oldest first.
     static void emitToAll(const QString &text);
 
     // DeferredReply::take: the reply of the request whose envelope this is,
@@ -47,6 +48,24 @@ public:
     // Answers deferred request id with {member: value}; called on this
     // dispatcher's thread by the reply's route.
     void settleDeferred(quint64 id, const char *member, json value);
+
+    // Whether the document in the page may use the bridge. The view works it
+    // out once per navigation; every message only reads it. A refused
+    // document gets "origin not allowed", false, and no pushes; while held
+    // (a navigation is under way) requests are refused and pushes wait for
+    // the verdict on the document that commits. A dispatcher without a view
+    // is open.
+    enum class PageAccess { Allowed, Held, Refused };
+    void setPageAccess(PageAccess access);
+    PageAccess pageAccess() const { return access; }
+    // Asked while held: whether the page may have this message now. It may
+    // settle the access in passing.
+    void setAccessCheck(std::function<bool()> check) { accessCheck = std::move(check); }
+
+    // Every push to this dispatcher's page goes through here.
+    void pushToPage(const QString &text);
+    // The host's registration; the slot of the same name is the page's.
+    void registerModule(EventModule *eventModule, bool deleted);
 
 Q_SIGNALS:
     void signalToWeb(const QString &json);
@@ -86,6 +105,7 @@ private:
     void forgetModule(QObject *module);
     // Deletes a module that a table entry owned.
     static void release(EventModule *module);
+    bool allowed();
 
     static std::vector<CallInProgress *> callStack;
 
@@ -94,6 +114,10 @@ private:
     // Deferred requests whose page waits for an answer.
     std::unordered_set<quint64> openReplies;
     quint64 lastReplyId = 0;
+
+    PageAccess access = PageAccess::Allowed;
+    std::function<bool()> accessCheck;
+    std::vector<QString> heldPushes;
 };
 
 #endif // KAVRI_WEBEVENTDISPATCH_H

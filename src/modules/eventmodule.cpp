@@ -101,8 +101,7 @@ void EventModule::sentToWeb(json &envelope)
     if (!target)
         return;
     envelope["module"] = name;
-    const QString text = Kavri::writeChannelText(envelope);
-    Q_EMIT target->signalToWeb(text);
+    target->pushToPage(Kavri::writeChannelText(envelope));
 }
 
 void EventModule::broadcastToWeb(json &envelope)

@@ -4,6 +4,7 @@
 
 #include "bridge/webeventdispatch.h"
 #include "pagescript/clientresources.h"
+#include "view/navigationguard.h"
 #include "view/titlebarregions.h"
 
 #include <QtWebChannel/QWebChannel>
@@ -28,6 +29,9 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     channel = new QWebChannel(this);
     eventDispatch = new WebEventDispatch(this);
     channel->registerObject(QStringLiteral("WebEventDispatch"), eventDispatch);
+    // Watching before the load: the first document is judged like any other.
+    navigationGuard = new Kavri::NavigationGuard(eventDispatch, url, this);
+    connect(navigationGuard, &Kavri::NavigationGuard::documentRefused, this, &WebEngineView::bridgeRefused);
     if (page) {
         if (!page->parent())
             page->setParent(this);
@@ -71,11 +75,12 @@ void WebEngineView::preparePage(QWebEnginePage *page)
     page->settings()->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
     page->setWebChannel(channel);
     page->setBackgroundColor(Qt::transparent);
+    navigationGuard->watch(page);
 }
 
 void WebEngineView::addEventModule(EventModule *eventModule, bool deleted)
 {
-    eventDispatch->addEventModule(eventModule, deleted);
+    eventDispatch->registerModule(eventModule, deleted);
 }
 
 void WebEngineView::addSystemEventHandle(QObject *receiver)
@@ -89,6 +94,39 @@ QMetaObject::Connection WebEngineView::connectSystemEventHandler(const QObject *
     // With the view as context the destructor's disconnect covers it too.
     return QObject::connect(eventDispatch, &WebEventDispatch::kavriSystemEvent, context ? context : this,
                             std::move(handler));
+}
+
+void WebEngineView::allowOrigin(const QUrl &url)
+{
+    navigationGuard->policy().allowOrigin(url);
+    navigationGuard->reconsider();
+}
+
+void WebEngineView::allowFileDirectory(const QString &directory)
+{
+    navigationGuard->policy().allowFileDirectory(directory);
+    navigationGuard->reconsider();
+}
+
+void WebEngineView::setOriginCheckEnabled(bool enabled)
+{
+    navigationGuard->policy().setEnabled(enabled);
+    navigationGuard->reconsider();
+}
+
+bool WebEngineView::isOriginCheckEnabled() const
+{
+    return navigationGuard->policy().isEnabled();
+}
+
+void WebEngineView::setNavigationRestricted(bool restricted)
+{
+    navigationGuard->setNavigationRestricted(restricted);
+}
+
+bool WebEngineView::isNavigationRestricted() const
+{
+    return navigationGuard->isNavigationRestricted();
 }
 
 bool WebEngineView::checkTitleBar(QPoint pos)

@@ -135,6 +135,9 @@ WebEventDispatch *TestWebEngineView::dispatcherOf(WebEngineView &view)
 
 bool TestWebEngineView::sysmsg(WebEngineView &view, const json &envelope)
 {
+    // These tests play the page themselves, over about:blank, which the
+    // bridge would refuse.
+    view.setOriginCheckEnabled(false);
     return dispatcherOf(view)->sysmsgToQt(QString::fromStdString(envelope.dump()));
 }
 
