@@ -39,18 +39,17 @@ void NavigationGuard::watch(QWebEnginePage *newPage)
     if (page)
         QObject::disconnect(page, nullptr, this, nullptr);
     page = newPage;
-    // Whatever the page holds is judged afresh, as at the start of a load.
-    navigating = true;
-    startIndex = -2;
-    startUrl = QUrl();
     shownUrl = newPage ? newPage->url() : QUrl();
-    dispatch->setPageAccess(Access::Held);
+    // Whatever the page holds is judged afresh, as at the start of a load.
+    started();
+    startIndex = -2;
     if (!newPage)
         return;
     connect(newPage, &QWebEnginePage::loadStarted, this, &NavigationGuard::started);
     connect(newPage, &QWebEnginePage::loadFinished, this, &NavigationGuard::finished);
     connect(newPage, &QWebEnginePage::urlChanged, this, &NavigationGuard::urlChanged);
-    connect(newPage, &QWebEnginePage::loadProgress, this, [this] { check(); });
+    connect(newPage, &QWebEnginePage::loadProgress, this, &NavigationGuard::review);
+    connect(newPage, &QWebEnginePage::titleChanged, this, &NavigationGuard::review);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     // Qt 6 asks before a main-frame navigation, redirects included, so a
     // refused document need not even load.
@@ -65,11 +64,10 @@ void NavigationGuard::reconsider()
 {
     if (!dispatch)
         return;
-    if (navigating) {
+    if (navigating)
         check();
-        return;
-    }
-    settle(judgedUrl);
+    else
+        settle(judgedUrl);
 }
 
 QUrl NavigationGuard::committedUrl() const
@@ -87,6 +85,7 @@ void NavigationGuard::started()
     if (!dispatch)
         return;
     navigating = true;
+    waitForFinish = false;
     startIndex = page ? page->history()->currentItemIndex() : -1;
     startUrl = committedUrl();
     dispatch->setPageAccess(Access::Held);
@@ -102,23 +101,39 @@ void NavigationGuard::finished()
 void NavigationGuard::urlChanged(const QUrl &url)
 {
     shownUrl = url;
+    review();
+}
+
+void NavigationGuard::review()
+{
     if (!dispatch)
         return;
     if (navigating) {
         check();
         return;
     }
-    // The same document under another URL (history.pushState): that can take
-    // access away, never give it.
-    if (dispatch->pageAccess() == Access::Allowed && !rules.allows(url))
-        settle(url);
+    // Qt does not announce a navigation that starts while a load is still
+    // under way. A refused URL takes access away at once; an allowed one
+    // gives it back only when a load has finished, since the same document
+    // may simply have renamed itself (history.pushState).
+    const QUrl committed = committedUrl();
+    if (committed == judgedUrl && shownUrl == judgedUrl)
+        return;
+    const bool allowed = rules.allows(committed) && rules.allows(shownUrl);
+    if (!allowed && dispatch->pageAccess() == Access::Allowed) {
+        settle(rules.allows(committed) ? shownUrl : committed);
+    } else if (allowed && dispatch->pageAccess() == Access::Refused) {
+        navigating = true;
+        waitForFinish = true;
+        dispatch->setPageAccess(Access::Held);
+    }
 }
 
 bool NavigationGuard::check()
 {
     if (!dispatch)
         return false;
-    if (navigating && page) {
+    if (navigating && !waitForFinish && page) {
         const int index = page->history()->currentItemIndex();
         const QUrl committed = committedUrl();
         if (!committed.isEmpty() && (index != startIndex || committed != startUrl))
@@ -128,12 +143,13 @@ bool NavigationGuard::check()
         return dispatch->pageAccess() == Access::Allowed;
     // Still under way: a message is answered only if both the last committed
     // document and the one the page reports are allowed.
-    return rules.allows(committedUrl()) && rules.allows(shownUrl);
+    return !waitForFinish && rules.allows(committedUrl()) && rules.allows(shownUrl);
 }
 
 void NavigationGuard::settle(const QUrl &committed)
 {
     navigating = false;
+    waitForFinish = false;
     judgedUrl = committed;
     if (rules.allows(committed)) {
         dispatch->setPageAccess(Access::Allowed);
@@ -144,12 +160,18 @@ void NavigationGuard::settle(const QUrl &committed)
     // slot may delete the view, and a load must not start inside a message.
     QMetaObject::invokeMethod(this, [this, committed] {
         if (restrictNavigation && page && committed != blankUrl) {
-            // Back to where the refused navigation came from; a blank page
-            // when there is nothing to go back to.
-            if (page->history()->canGoBack())
-                page->triggerAction(QWebEnginePage::Back);
-            else
-                page->setUrl(blankUrl);
+            // Back to where the refused navigation came from, once it has
+            // stopped (Qt ignores a history step while it loads); a blank
+            // page when there is nothing to go back to.
+            page->triggerAction(QWebEnginePage::Stop);
+            QMetaObject::invokeMethod(this, [this] {
+                if (!page)
+                    return;
+                if (page->history()->canGoBack())
+                    page->history()->back();
+                else
+                    page->setUrl(blankUrl);
+            }, Qt::QueuedConnection);
         }
         // Last: the host's slot may delete the view and this guard with it.
         Q_EMIT documentRefused(committed);

@@ -52,6 +52,7 @@ private:
     void started();
     void finished();
     void urlChanged(const QUrl &url);
+    void review();
     bool check();
     QUrl committedUrl() const;
     void settle(const QUrl &committed);
@@ -65,6 +66,8 @@ private:
     QUrl startUrl;
     int startIndex = -1;
     bool navigating = false;
+    // Judged only when the load has finished: see review().
+    bool waitForFinish = false;
     bool restrictNavigation = false;
 };
 
