@@ -115,16 +115,16 @@ void WebEventDispatch::setPageAccess(PageAccess state)
     access = state;
     if (access == PageAccess::Held)
         return;
-    std::vector<QString> pending = std::move(heldPushes);
+    std::vector<HeldPush> pending = std::move(heldPushes);
     heldPushes.clear();
     if (access != PageAccess::Allowed)
         return;
     QPointer<WebEventDispatch> self(this);
-    for (const QString &text : pending) {
+    for (const HeldPush &push : pending) {
         // A receiver may destroy us, or a navigation may start in between.
         if (!self)
             return;
-        pushToPage(text);
+        deliver(push.text, push.reply);
     }
 }
 
@@ -137,14 +137,23 @@ bool WebEventDispatch::allowed()
 
 void WebEventDispatch::pushToPage(const QString &text)
 {
+    deliver(text, false);
+}
+
+void WebEventDispatch::deliver(const QString &text, bool reply)
+{
     // A push is sent ahead of a commit that may already be on its way: while
     // held, only a settled verdict lets it through.
     if (access == PageAccess::Held && accessCheck)
         accessCheck();
-    if (access == PageAccess::Allowed)
-        Q_EMIT signalToWeb(text);
-    else if (access == PageAccess::Held)
-        heldPushes.push_back(text);
+    if (access == PageAccess::Held) {
+        heldPushes.push_back({text, reply});
+    } else if (access == PageAccess::Allowed) {
+        if (reply)
+            Q_EMIT replyToWeb(text);
+        else
+            Q_EMIT signalToWeb(text);
+    }
 }
 
 QString WebEventDispatch::msgToQt(const QString &msg)
@@ -277,7 +286,7 @@ void WebEventDispatch::settleDeferred(quint64 id, const char *member, json value
     } catch (const std::exception &e) {
         text = writeFailure(json{{"deferred", id}, {"error", std::string("bad reply: ") + e.what()}});
     }
-    Q_EMIT replyToWeb(text);
+    deliver(text, true);
 }
 
 void WebEventDispatch::showContextMenu(EventModule *module, json &request)

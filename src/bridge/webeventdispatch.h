@@ -106,6 +106,8 @@ private:
     // Deletes a module that a table entry owned.
     static void release(EventModule *module);
     bool allowed();
+    // Emits a push (or a deferred reply) now, holds or drops it.
+    void deliver(const QString &text, bool reply);
 
     static std::vector<CallInProgress *> callStack;
 
@@ -117,7 +119,12 @@ private:
 
     PageAccess access = PageAccess::Allowed;
     std::function<bool()> accessCheck;
-    std::vector<QString> heldPushes;
+    struct HeldPush
+    {
+        QString text;
+        bool reply = false;
+    };
+    std::vector<HeldPush> heldPushes;
 };
 
 #endif // KAVRI_WEBEVENTDISPATCH_H

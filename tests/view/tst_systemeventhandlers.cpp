@@ -39,6 +39,9 @@ bool freeHandler(const std::string &eventName, json &)
 
 bool sysmsg(WebEngineView &view, const json &envelope)
 {
+    // The test plays the page itself, over about:blank, which the bridge
+    // would refuse.
+    view.setOriginCheckEnabled(false);
     auto *dispatch = view.findChild<WebEventDispatch *>(QString(), Qt::FindDirectChildrenOnly);
     return dispatch->sysmsgToQt(QString::fromStdString(envelope.dump()));
 }
