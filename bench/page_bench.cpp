@@ -10,6 +10,8 @@
 //                and order-checked in the page; the host's own time per
 //                push is reported beside the page's rate
 //   host time    the GUI thread's processor time per request and per push
+//   origin check awaited msgToQt calls with the view's origin check on and
+//                switched off, in alternating blocks
 // Run under a display (xvfb-run). Options: --repetitions N, --out FILE,
 // --bytes N (one size only).
 
@@ -77,6 +79,7 @@ public:
 
     QByteArray results;
     bool failed = false;
+    WebEngineView *view = nullptr;
 
 Q_SIGNALS:
     void done();
@@ -127,6 +130,8 @@ public Q_SLOTS:
         }
         return count > 0 ? (threadMicroseconds() - start) / count : 0.0;
     }
+
+    void setOriginCheck(bool enabled) { view->setOriginCheckEnabled(enabled); }
 
     void log(const QString &text) { std::fprintf(stderr, "page: %s\n", qPrintable(text)); }
 
@@ -225,6 +230,7 @@ int main(int argc, char **argv)
                          options.value(QStringLiteral("bytes")).toInt());
 
     WebEngineView view(QUrl(QStringLiteral("qrc:/kavribench/page.html")));
+    control.view = &view;
     // Still before the first script of the page runs: the load has only been started.
     view.page()->webChannel()->registerObject(QStringLiteral("RawChannel"), &raw);
     view.page()->webChannel()->registerObject(QStringLiteral("BenchControl"), &control);

@@ -198,6 +198,9 @@ def end_to_end(figures):
     for size, size_label in SIZES.items():
         compare(figures, f"round trip {size_label}", f"roundtrip/bridge/{size}", f"roundtrip/raw/{size}", " raw",
                 goal=("<=", 1.03))
+    # The origin check against itself switched off: no difference beyond the
+    # spread of the single repetitions.
+    compare(figures, "  round trip 100 B, origin check on", "origin/on/100", "origin/off/100", " off")
     for size, size_label in SIZES.items():
         f = figures.get(f"push/bridge/{size}")
         bad = f.extra.get("lost", 0) + f.extra.get("outOfOrder", 0) if f else 0

@@ -88,6 +88,34 @@ async function roundTrips(o, plan, request, reply, repetitions) {
         figure(`requesthost/${kind}/${plan.bytes}`, 'us', hostPerCall[kind]);
 }
 
+// The same awaited calls with the view's origin check on and switched off,
+// in alternating blocks: what the check costs each request.
+async function originCheck(o, plan, request, reply, repetitions) {
+    const call = () => invoke(o.WebEventDispatch, 'msgToQt', request);
+    const perCall = { on: [], off: [] };
+    const wrong = { on: 0, off: 0 };
+    for (let rep = 0; rep < repetitions; ++rep) {
+        const spent = { on: 0, off: 0 };
+        for (let b = 0; b * plan.block < plan.calls; ++b) {
+            const order = b % 2 ? ['off', 'on'] : ['on', 'off'];
+            for (const kind of order) {
+                await invoke(o.BenchControl, 'setOriginCheck', kind === 'on');
+                const t0 = performance.now();
+                for (let i = 0; i < plan.block; ++i) {
+                    if ((await call()).length !== reply.length)
+                        ++wrong[kind];
+                }
+                spent[kind] += performance.now() - t0;
+            }
+        }
+        const calls = Math.ceil(plan.calls / plan.block) * plan.block;
+        for (const kind in spent)
+            perCall[kind].push(spent[kind] * 1000 / calls);
+    }
+    await invoke(o.BenchControl, 'setOriginCheck', true);
+    reportCalls('origin', plan.bytes, perCall, wrong);
+}
+
 async function inFlight(o, plan, request, reply, repetitions) {
     const kinds = callKinds(o, request, reply);
     const perCall = { bridge: [], raw: [] };
@@ -200,6 +228,8 @@ async function run(o) {
             await invoke(o.RawChannel, 'echo', request);
         }
         await roundTrips(o, plan, request, reply, repetitions);
+        if (plan.bytes === 100)
+            await originCheck(o, plan, request, reply, repetitions);
         await inFlight(o, plan, request, reply, repetitions);
         await pushes(o, plan, counters, repetitions);
         o.BenchControl.log(`${plan.bytes} B done`);
