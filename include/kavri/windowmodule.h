@@ -35,7 +35,8 @@ class KAVRI_EXPORT WindowModule : public EventModule
 {
     Q_OBJECT
 public:
-    // window's top-level widget is the one acted on; it may die first.
+    // Acts on window->window(), the top-level widget at construction, which
+    // may be destroyed before the module.
     explicit WindowModule(QWidget *window, std::string name = "window");
     ~WindowModule() override;
 
