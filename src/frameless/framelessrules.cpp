@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "frameless/framelessrules.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace Kavri {
@@ -80,6 +81,18 @@ FrameMargins maximisedMargins(bool zoomed, const FrameExtents &adjusted)
     // the frame that hangs off the screen has to be kept clear.
     return {std::abs(int(adjusted.left)), std::abs(int(adjusted.bottom)),
             int(adjusted.right), int(adjusted.bottom)};
+}
+
+FrameMargins logicalMargins(const FrameMargins &native, double ratio)
+{
+    // The slack keeps 6 / 1.5 at 4 however the division rounds.
+    const auto up = [ratio](int value) { return int(std::ceil(value / ratio - 1e-9)); };
+    return {up(native.left), up(native.top), up(native.right), up(native.bottom)};
+}
+
+int nativeExtent(int logical, double ratio)
+{
+    return roundHalfUp(logical * ratio);
 }
 
 std::uint32_t framedStyle(std::uint32_t style)

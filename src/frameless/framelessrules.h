@@ -107,6 +107,14 @@ int hitTestBand(int lx, int ly, int width, int height);
 // from the rectangle AdjustWindowRectEx made of an all-zero one.
 FrameMargins maximisedMargins(bool zoomed, const FrameExtents &adjusted);
 
+// Windows measures the frame in native pixels, Qt's contents margins are
+// logical ones. Rounded up: the content must not hang off the screen, and a
+// gap stays under one logical pixel.
+FrameMargins logicalMargins(const FrameMargins &native, double ratio);
+
+// A logical width or height in native pixels, as SetWindowPos takes it.
+int nativeExtent(int logical, double ratio);
+
 std::uint32_t framedStyle(std::uint32_t style);
 
 // What nativeEvent does with a message; the first applicable row decides.

@@ -26,6 +26,13 @@ QWindow *hostWindow(QWidget *widget)
     return widget->window()->windowHandle();
 }
 
+// Native pixels per logical one in the host's window.
+double pixelRatio(QWidget *widget)
+{
+    const QWindow *window = hostWindow(widget);
+    return window ? window->devicePixelRatio() : 1.0;
+}
+
 } // namespace
 
 NativeEventBackend::NativeEventBackend(QWidget *host, TitleBarQuestion isTitleBar,
@@ -64,8 +71,10 @@ bool NativeEventBackend::nativeEvent(const QByteArray &eventType, void *message,
         *result = hitTest(msg->lParam);
         return true;
     case MessageRoute::MinMaxInfo: {
-        const FrameMargins margins = maximisedMargins(
-            Win32Api::isZoomed(msg->hwnd), Win32Api::adjustedFrame(WindowsCodes::OverlappedWindowStyle));
+        const FrameMargins margins = logicalMargins(
+            maximisedMargins(Win32Api::isZoomed(msg->hwnd),
+                             Win32Api::adjustedFrame(WindowsCodes::OverlappedWindowStyle)),
+            pixelRatio(host));
         host->setContentsMargins(margins.left, margins.top, margins.right, margins.bottom);
         *result = Win32Api::defWindowProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
         return true;
@@ -114,9 +123,11 @@ int NativeEventBackend::hitTest(std::intptr_t lParam) const
 
 void NativeEventBackend::screenChanged()
 {
+    // Qt's size is logical; the window's is not.
     const QSize size = host->size();
-    Win32Api::setWindowPos(nativeHandle(host), 0, 0, size.width(), size.height(),
-                           WindowsCodes::ScreenChangePositionFlags);
+    const double ratio = pixelRatio(host);
+    Win32Api::setWindowPos(nativeHandle(host), 0, 0, nativeExtent(size.width(), ratio),
+                           nativeExtent(size.height(), ratio), WindowsCodes::ScreenChangePositionFlags);
 }
 
 } // namespace Kavri

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void classifiesBorderBands();
     void derivesMaximisedMargins_data();
     void derivesMaximisedMargins();
+    void convertsMarginsAndExtents_data();
+    void convertsMarginsAndExtents();
     void turnsMaximizeButtonPressesIntoClicks_data();
     void turnsMaximizeButtonPressesIntoClicks();
 };
@@ -157,6 +159,33 @@ void TestFramelessRules::derivesMaximisedMargins()
     const FrameMargins m = maximisedMargins(
         zoomed, {adjusted.left(), adjusted.top(), adjusted.right(), adjusted.bottom()});
     QCOMPARE(QMargins(m.left, m.top, m.right, m.bottom), expected);
+}
+
+void TestFramelessRules::convertsMarginsAndExtents_data()
+{
+    QTest::addColumn<int>("native");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("logicalMargin"); // rounded up
+    QTest::addColumn<int>("extent");        // of the same number taken as logical
+    QTest::newRow("100%") << 8 << 1.0 << 8 << 8;
+    QTest::newRow("150% exact") << 6 << 1.5 << 4 << 9;
+    QTest::newRow("150% up") << 8 << 1.5 << 6 << 12;
+    QTest::newRow("125%") << 4 << 1.25 << 4 << 5;
+    QTest::newRow("175% half up") << 7 << 1.75 << 4 << 12;
+    QTest::newRow("200%") << 7 << 2.0 << 4 << 14;
+    QTest::newRow("zero") << 0 << 1.5 << 0 << 0;
+}
+
+void TestFramelessRules::convertsMarginsAndExtents()
+{
+    QFETCH(int, native);
+    QFETCH(double, ratio);
+    QFETCH(int, logicalMargin);
+    QFETCH(int, extent);
+    const FrameMargins m = logicalMargins({native, native, native, native}, ratio);
+    QCOMPARE(QMargins(m.left, m.top, m.right, m.bottom),
+             QMargins(logicalMargin, logicalMargin, logicalMargin, logicalMargin));
+    QCOMPARE(nativeExtent(native, ratio), extent);
 }
 
 using ButtonAction = MaximizeButtonAction;

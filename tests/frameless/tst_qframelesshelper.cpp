@@ -304,7 +304,9 @@ void TestQFramelessHelper::setsMaximisedMarginsOnMinMaxInfo()
     emulatedDesktop().zoomed.insert(window);
     long result = Untouched;
     QVERIFY(send(WindowsCodes::MsgGetMinMaxInfo, 5, 0x5678, &result));
-    QCOMPARE(host->contentsMargins(), QMargins(8, 8, 8, 8));
+    // The emulated frame is 8 native pixels: 6 logical ones on a 150% screen.
+    const bool scaled = host->windowHandle()->devicePixelRatio() == 1.5;
+    QCOMPARE(host->contentsMargins(), scaled ? QMargins(6, 6, 6, 6) : QMargins(8, 8, 8, 8));
     QCOMPARE(result, 1234L);
     QCOMPARE(emulatedDesktop().defWindowProcCalls.size(), size_t(1));
     const auto &call = emulatedDesktop().defWindowProcCalls.front();
@@ -376,7 +378,9 @@ void TestQFramelessHelper::screenChangeRecalculatesFrame()
     QCOMPARE(emulatedDesktop().positionCalls.size(), size_t(1));
     const auto &call = emulatedDesktop().positionCalls.front();
     QCOMPARE(call.window, handleOf(host.get()));
-    QCOMPARE(QRect(call.x, call.y, call.width, call.height), QRect(0, 0, 640, 480));
+    // In native pixels.
+    const bool scaled = host->windowHandle()->devicePixelRatio() == 1.5;
+    QCOMPARE(QRect(call.x, call.y, call.width, call.height), scaled ? QRect(0, 0, 960, 720) : QRect(0, 0, 640, 480));
     QCOMPARE(call.flags, 0x0026u);
 
     backend.reset();
