@@ -63,7 +63,7 @@ ShowcaseWindow::ShowcaseWindow(Showcase *showcase, int windowId)
 
 bool ShowcaseWindow::nativeEvent(const QByteArray &eventType, void *message, long *result)
 {
-    if (frameless->nativeEvent(eventType, message, result))
+    if (frameless && frameless->nativeEvent(eventType, message, result))
         return true;
     return QWidget::nativeEvent(eventType, message, result);
 }

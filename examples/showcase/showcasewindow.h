@@ -30,7 +30,8 @@ private:
     Showcase *showcase;
     int windowId;
     WebEngineView *webView;
-    QFramelessHelper *frameless;
+    // Null until the helper's constructor, which already sends the window messages, returns.
+    QFramelessHelper *frameless = nullptr;
     QPointer<QWebEngineView> devTools;
 };
 
