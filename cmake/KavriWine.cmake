@@ -14,17 +14,47 @@
 #   Cross-compiles <name>.exe with src/ on the include path and runs it under
 #   wine; the labels get "wine". Where KAVRI_WINE_FOUND is false it adds
 #   nothing and says once, at configure time, which test it skipped and why.
+#
+# In a Windows build (cmake/toolchain-mingw-w64.cmake) the Qt tests themselves
+# are Windows programs and kavri_add_wine_test adds nothing: what those plain
+# C++ tests check, the Qt tests check there in full. Cross-built, the tests run
+# under wine through cmake/wine-run.sh (CMAKE_CROSSCOMPILING_EMULATOR).
+
+# Debian and Ubuntu keep wine64 in wine's library folder, off PATH.
+set(_kavri_wine_paths /usr/lib/wine /usr/lib64/wine /usr/lib/x86_64-linux-gnu/wine /opt/wine-stable/bin)
 
 if(WIN32)
     set(KAVRI_WINE_FOUND FALSE)
+    function(kavri_add_wine_test)
+    endfunction()
+    if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+        find_program(KAVRI_WINE64 NAMES wine64 PATHS ${_kavri_wine_paths}
+            DOC "64-bit wine loader for the Windows build's tests")
+        find_program(KAVRI_XVFB Xvfb DOC "X server for the Windows build's tests")
+        if(KAVRI_WINE64 AND KAVRI_XVFB)
+            # Where wine finds the DLLs: Qt's, and the compiler's runtime.
+            get_target_property(_kavri_qtcore Qt5::Core IMPORTED_LOCATION_RELEASE)
+            get_filename_component(_kavri_dll_dirs "${_kavri_qtcore}" DIRECTORY)
+            foreach(dll libstdc++-6.dll libwinpthread-1.dll)
+                execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                    OUTPUT_VARIABLE _kavri_dll OUTPUT_STRIP_TRAILING_WHITESPACE)
+                get_filename_component(_kavri_dll "${_kavri_dll}" DIRECTORY)
+                if(_kavri_dll)
+                    list(APPEND _kavri_dll_dirs "${_kavri_dll}")
+                endif()
+            endforeach()
+            set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh
+                ${KAVRI_WINE64} ${PROJECT_BINARY_DIR}/wine ${_kavri_dll_dirs} --)
+        else()
+            message(STATUS "The Windows tests are built but cannot run here: they need wine64 and Xvfb")
+        endif()
+    endif()
     return()
 endif()
 
 find_program(KAVRI_MINGW_CXX NAMES x86_64-w64-mingw32-g++ x86_64-w64-mingw32-g++-posix
     DOC "MinGW-w64 C++ compiler for the tests run under wine")
-# Debian and Ubuntu keep wine64 in wine's library folder, off PATH.
-find_program(KAVRI_WINE64 NAMES wine64
-    PATHS /usr/lib/wine /usr/lib64/wine /usr/lib/x86_64-linux-gnu/wine /opt/wine-stable/bin
+find_program(KAVRI_WINE64 NAMES wine64 PATHS ${_kavri_wine_paths}
     DOC "64-bit wine loader for the tests built with MinGW")
 
 if(KAVRI_MINGW_CXX AND KAVRI_WINE64)
