@@ -218,24 +218,28 @@ void TestOriginGuard::attack_data()
     QTest::addColumn<QString>("attack");
     // "origin", "off" or empty: how the host widened the check.
     QTest::addColumn<QString>("widen");
+    // Qt 6's engine refuses the navigation itself: the document never runs.
+    QTest::addColumn<bool>("blockedByQt6");
 
     const QString toOther = QStringLiteral("location.href = '%1'").arg(at(other, "/attacker").toString());
-    QTest::newRow("location.href to another origin") << at(home, "/home") << toOther << QString();
+    QTest::newRow("location.href to another origin") << at(home, "/home") << toOther << QString() << false;
     QTest::newRow("302 redirect") << at(home, "/home")
                                   << QStringLiteral("location.href = '%1'").arg(at(home, "/redirect").toString())
-                                  << QString();
-    QTest::newRow("qrc: to http:") << QUrl(QStringLiteral("qrc:/originguard/home.html")) << toOther << QString();
-    QTest::newRow("file: to http:") << fileHome << toOther << QString();
+                                  << QString() << false;
+    QTest::newRow("qrc: to http:") << QUrl(QStringLiteral("qrc:/originguard/home.html")) << toOther << QString()
+                                   << false;
+    QTest::newRow("file: to http:") << fileHome << toOther << QString() << true;
     QTest::newRow("file: to file: outside the directory")
-        << fileHome << QStringLiteral("location.href = '%1'").arg(fileOutside.toString()) << QString();
+        << fileHome << QStringLiteral("location.href = '%1'").arg(fileOutside.toString()) << QString() << false;
     const QString dataPage = QStringLiteral("data:text/html,<title>loading</title><script>var ROLE='attacker';</script>"
                                             "<script src='%1'></script><script src='%2'></script>")
                                  .arg(at(other, "/qwebchannel.js").toString(), at(other, "/probe.js").toString());
     QTest::newRow("top-level data: URL") << at(home, "/home") << QStringLiteral("location.href = \"%1\"").arg(dataPage)
-                                         << QString();
-    QTest::newRow("target=_top from a cross-origin frame, clicked") << at(home, "/framed") << QString() << QString();
-    QTest::newRow("another origin, allowed by the host") << at(home, "/home") << toOther << "origin";
-    QTest::newRow("another origin, check switched off") << at(home, "/home") << toOther << "off";
+                                         << QString() << true;
+    QTest::newRow("target=_top from a cross-origin frame, clicked")
+        << at(home, "/framed") << QString() << QString() << false;
+    QTest::newRow("another origin, allowed by the host") << at(home, "/home") << toOther << "origin" << false;
+    QTest::newRow("another origin, check switched off") << at(home, "/home") << toOther << "off" << false;
 }
 
 void TestOriginGuard::attack()
@@ -243,6 +247,7 @@ void TestOriginGuard::attack()
     QFETCH(QUrl, start);
     QFETCH(QString, attack);
     QFETCH(QString, widen);
+    QFETCH(bool, blockedByQt6);
 
     open(start);
     QSignalSpy refusals(view.get(), &WebEngineView::bridgeRefused);
@@ -269,6 +274,19 @@ void TestOriginGuard::attack()
         view->page()->runJavaScript(attack);
     }
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    if (blockedByQt6) {
+        // An error page, or no navigation at all: give a document the time it
+        // would need to ask, then make sure nothing did.
+        QTest::qWait(3000);
+        QVERIFY(!view->title().contains(QLatin1String("attacker")));
+        QCOMPARE(secret->callers, QStringList(QStringLiteral("home")));
+        QCOMPARE(systemEvents.events, QStringList(QStringLiteral("home")));
+        return;
+    }
+#else
+    Q_UNUSED(blockedByQt6);
+#endif
     const QJsonObject stolen = waitForReport(QStringLiteral("attacker"));
     QVERIFY(!stolen.isEmpty());
     QVERIFY(stolen.value(QStringLiteral("transport")).toBool());
@@ -361,9 +379,16 @@ void TestOriginGuard::restrictedNavigationTurnsBack()
     QSignalSpy refusals(view.get(), &WebEngineView::bridgeRefused);
     QVERIFY(!waitForReport(QStringLiteral("home")).isEmpty());
     view->page()->runJavaScript(QStringLiteral("location.href = '%1'").arg(at(other, "/attacker").toString()));
-    // The other document commits, without the bridge, and the view goes back
-    // to the allowed page.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 asks before it navigates: the other document never loads.
+    QTest::qWait(3000);
+    QCOMPARE(refusals.count(), 0);
+    QVERIFY(!view->title().contains(QLatin1String("attacker")));
+#else
+    // Qt 5 does not ask: the other document commits, without the bridge, and
+    // the view goes back to the allowed page.
     QTRY_COMPARE_WITH_TIMEOUT(refusals.count(), 1, PageTimeout);
+#endif
     QTRY_COMPARE_WITH_TIMEOUT(view->url().port(), home.url(QStringLiteral("/")).port(), PageTimeout);
     QVERIFY(!secret->callers.contains(QStringLiteral("attacker")));
 }
