@@ -185,13 +185,13 @@ private:
             --depth;
             return true;
         }
-        std::string key;
         for (;;) {
             if (p == end || *p != '"')
                 return false;
             ++p;
-            key.clear();
-            if (!string(key))
+            const char *keyText;
+            std::size_t keyLength;
+            if (!stringSpan(keyText, keyLength))
                 return false;
             skipWhitespace();
             if (p == end || *p != ':')
@@ -202,7 +202,7 @@ private:
             // repeated key keeps its place and takes the later value, as with
             // the library's builder.
             const std::size_t count = members.size();
-            json &member = members.try_emplace(members.end(), key)->second;
+            json &member = members.try_emplace(members.end(), std::string(keyText, keyLength))->second;
             if (members.size() == count)
                 member = nullptr;
             if (!value(member))
@@ -238,10 +238,17 @@ private:
         // once, at its final size, instead of growing in steps.
         const std::size_t first = pending.size();
         for (;;) {
-            json element;
-            if (!value(element))
-                return false;
-            pending.push_back(std::move(element));
+            if (p != end && (*p == '[' || *p == '{')) {
+                // Its own elements may move the stack while it is read.
+                json element;
+                if (!value(element))
+                    return false;
+                pending.push_back(std::move(element));
+            } else {
+                pending.emplace_back();
+                if (!value(pending.back()))
+                    return false;
+            }
             skipWhitespace();
             if (p == end)
                 return false;
@@ -266,11 +273,24 @@ private:
     // into a buffer kept across strings first, so it does not grow in steps.
     bool string(std::string &out)
     {
+        const char *text;
+        std::size_t length;
+        if (!stringSpan(text, length))
+            return false;
+        out.assign(text, length);
+        return true;
+    }
+
+    // The same, giving the decoded bytes in place: in the input where the
+    // string has no escapes, else in the scratch buffer until the next string.
+    bool stringSpan(const char *&text, std::size_t &length)
+    {
         const unsigned char *run = p;
         if (!skipUnescaped())
             return false;
         if (*p == '"') {
-            out.assign(reinterpret_cast<const char *>(run), std::size_t(p - run));
+            text = reinterpret_cast<const char *>(run);
+            length = std::size_t(p - run);
             ++p;
             return true;
         }
@@ -286,7 +306,8 @@ private:
             scratch.append(reinterpret_cast<const char *>(run), std::size_t(p - run));
             if (*p == '"') {
                 ++p;
-                out.assign(scratch);
+                text = scratch.data();
+                length = scratch.size();
                 return true;
             }
         }
@@ -305,10 +326,14 @@ private:
                 return true;
             if (c < 0x20)
                 return false;
-            const std::size_t length = JsonScan::utf8SequenceLength(p, end);
-            if (length == 0)
-                return false;
-            p += length;
+            // Text beyond Latin runs in multi-byte sequences; take them on
+            // without a word-wide look in between.
+            do {
+                const std::size_t length = JsonScan::utf8SequenceLength(p, end);
+                if (length == 0)
+                    return false;
+                p += length;
+            } while (p != end && *p >= 0x80);
         }
     }
 
