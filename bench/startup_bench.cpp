@@ -24,7 +24,8 @@
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
 #include <QtWebChannel/QWebChannel>
-#include <QtWebEngineWidgets/QWebEnginePage>
+// Unprefixed: QtWebEngineWidgets holds it in Qt 5, QtWebEngineCore in Qt 6.
+#include <QWebEnginePage>
 #include <QtWebEngineWidgets/QWebEngineView>
 #include <QtWidgets/QApplication>
 
