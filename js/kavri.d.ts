@@ -99,8 +99,19 @@ declare namespace kavri {
                              handler: (data: T | undefined, envelope: PushEnvelope<T>) => void,
                              options?: OnOptions): () => void;
 
-    /** Asks the module for its context menu; resolves when the menu has closed. */
-    function contextMenu(module: string, data?: unknown): Promise<void>;
+    interface ContextMenuOptions {
+        /** Where the menu opens, in page (CSS) pixels of the viewport; at the cursor when left out. */
+        position?: { x: number; y: number };
+    }
+
+    /**
+     * Asks the module for its context menu. Resolves once the menu has
+     * closed, with the chosen action's name (its object name, else its text
+     * without mnemonics), or null when it was dismissed or the module added
+     * no action. Rejects with a KavriError when the module failed to fill it.
+     * The page keeps running while the menu is open.
+     */
+    function contextMenu(module: string, data?: unknown, options?: ContextMenuOptions): Promise<string | null>;
 
     /** Sends a system event to the host; resolves with the host's boolean answer. */
     function systemEvent(event: string, data?: unknown): Promise<boolean>;

@@ -49,6 +49,8 @@
         }
         if (envelope === null || typeof envelope !== 'object')
             return;
+        if (envelope.event === 'context-menu-closed')
+            onMenuClosed(envelope);
         // A handler may unsubscribe itself or others while we walk the list.
         for (const sub of subscriptions.slice()) {
             if (!sub.active || sub.event !== envelope.event)
@@ -143,6 +145,13 @@
     }
 
     function request(module, event, data, options) {
+        return exchange({ module: module, event: event }, data, options);
+    }
+
+    // envelope holds "module", "event" and any further members; onReplied
+    // sees a reply that is not a failure inside the channel's callback.
+    function exchange(envelope, data, options, onReplied) {
+        const module = envelope.module, event = envelope.event;
         const timeout = options && options.timeout;
         return new Promise((resolve, reject) => {
             let timer = null;
@@ -180,11 +189,13 @@
                 if (typeof reply.deferred === 'number' && !('data' in reply) && !('error' in reply)) {
                     id = reply.deferred;
                     deferred.set(id, finish);
-                } else {
-                    finish(reply);
+                    return;
                 }
+                if (onReplied && !Object.prototype.hasOwnProperty.call(reply, 'error'))
+                    onReplied(reply);
+                finish(reply);
             };
-            call('msgToQt', { module: module, event: event }, data, onReply).catch((e) => {
+            call('msgToQt', envelope, data, onReply).catch((e) => {
                 if (timer !== null)
                     clearTimeout(timer);
                 reject(e);
@@ -210,9 +221,29 @@
         };
     }
 
-    async function contextMenu(module, data) {
-        // The reply only comes once the host's menu has closed.
-        await request(module, 'context-menu', data);
+    // One waiter for every menu the host accepted, in the order of its
+    // replies: the host shows one menu at a time and reports each closing,
+    // as the push "context-menu-closed", in that order.
+    const openMenus = [];
+
+    function onMenuClosed(envelope) {
+        const waiter = openMenus.shift();
+        if (!waiter)
+            return;
+        const data = envelope.data;
+        waiter(data !== null && typeof data === 'object' && typeof data.action === 'string' ? data.action : null);
+    }
+
+    async function contextMenu(module, data, options) {
+        const envelope = { module: module, event: 'context-menu' };
+        const position = options && options.position;
+        if (position !== undefined && position !== null)
+            envelope.position = { x: position.x, y: position.y };
+        let closed;
+        await exchange(envelope, data, undefined, () => {
+            closed = new Promise((resolve) => openMenus.push(resolve));
+        });
+        return closed;
     }
 
     async function systemEvent(event, data) {

@@ -10,10 +10,14 @@
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtGui/QCursor>
+#include <QtWidgets/QAction>
 #include <QtWidgets/QMenu>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -64,6 +68,43 @@ bool onGuiThread()
     return app && QThread::currentThread() == app->thread();
 }
 
+// "position": {"x": ..., "y": ...} in page coordinates; missing or null means
+// the cursor. False when it is there but not such an object.
+bool readMenuPosition(const json &request, std::optional<QPointF> &position)
+{
+    const json *given = member(request, "position");
+    if (!given || given->is_null())
+        return true;
+    const json *x = member(*given, "x");
+    const json *y = member(*given, "y");
+    if (!x || !y || !x->is_number() || !y->is_number())
+        return false;
+    const double px = x->get<double>(), py = y->get<double>();
+    // Far outside any screen, yet safely inside int once scaled and mapped.
+    constexpr double Limit = 1e6;
+    if (!(std::abs(px) <= Limit && std::abs(py) <= Limit))
+        return false;
+    position = QPointF(px, py);
+    return true;
+}
+
+// What the page is told of a chosen action: its object name, else its text
+// without mnemonic marks.
+json actionName(const QAction *action)
+{
+    if (!action->objectName().isEmpty())
+        return action->objectName().toStdString();
+    const QString text = action->text();
+    QString plain;
+    plain.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        plain += text[i];
+    }
+    return plain.toStdString();
+}
+
 } // namespace
 
 std::vector<WebEventDispatch::CallInProgress *> WebEventDispatch::callStack;
@@ -79,6 +120,12 @@ WebEventDispatch::~WebEventDispatch()
 {
     // Before anything else: replies answered from now on, on any thread, find nothing.
     replyRoute->cut();
+    // The open menu's exec returns once we are gone, and its caller deletes it.
+    if (openMenu)
+        openMenu->close();
+    for (PendingMenu &pending : pendingMenus)
+        delete pending.menu.data();
+    pendingMenus.clear();
     for (CallInProgress *call : callStack) {
         if (call->dispatcher == this)
             call->dispatcher = nullptr;
@@ -199,7 +246,7 @@ void WebEventDispatch::handleRequest(json &request, json &reply)
     const std::string eventName = eventNameOf(request);
 
     if (eventName == "context-menu") {
-        showContextMenu(module, request);
+        showContextMenu(module, request, reply);
         return;
     }
 
@@ -289,16 +336,29 @@ void WebEventDispatch::settleDeferred(quint64 id, const char *member, json value
     deliver(text, true);
 }
 
-void WebEventDispatch::showContextMenu(EventModule *module, json &request)
+void WebEventDispatch::setPagePointMapper(std::function<QPoint(const QPointF &)> mapper)
 {
+    pagePointMapper = std::move(mapper);
+}
+
+void WebEventDispatch::showContextMenu(EventModule *module, json &request, json &reply)
+{
+    std::optional<QPointF> position;
+    if (!readMenuPosition(request, position)) {
+        reply["error"] = "bad menu position: expected {\"x\":number,\"y\":number} in page coordinates";
+        return;
+    }
+
+    const std::string moduleName = module->getName();
     QPointer<QMenu> menu = new QMenu;
-    // Released however we leave, unless an action already deleted it.
+    // Released however we leave, unless the menu is kept to be shown.
     struct Release
     {
         QPointer<QMenu> &menu;
         ~Release() { delete menu.data(); }
     } release{menu};
 
+    const QPointer<WebEventDispatch> self(this);
     const json &data = request["data"];
     if (data.is_object()) {
         module->contextMenu(data, menu);
@@ -307,10 +367,78 @@ void WebEventDispatch::showContextMenu(EventModule *module, json &request)
     } else {
         module->contextMenu(json(Kavri::writeJson(data)), menu);
     }
+    // The module's call may have destroyed the module, the menu or us.
+    if (!self)
+        return;
 
-    // The module and this dispatcher may both be gone once exec returns.
-    if (menu && !menu->actions().isEmpty())
-        menu->exec(QCursor::pos());
+    if (!menu || menu->actions().isEmpty()) {
+        QMetaObject::invokeMethod(
+            this, [this, moduleName] { reportMenuClosed(moduleName, nullptr); }, Qt::QueuedConnection);
+        return;
+    }
+    // Shown once the reply has left: a menu's event loop inside the
+    // channel's delivery would hold up everything the page sends and gets.
+    PendingMenu pending;
+    pending.menu = menu;
+    pending.moduleName = moduleName;
+    pending.at = position ? mapPagePoint(*position) : QCursor::pos();
+    menu = nullptr;
+    pendingMenus.push_back(std::move(pending));
+    // One menu at a time, in order: a newer one dismisses the one still open.
+    if (openMenu)
+        openMenu->close();
+    QMetaObject::invokeMethod(this, &WebEventDispatch::showMenus, Qt::QueuedConnection);
+}
+
+void WebEventDispatch::showMenus()
+{
+    // The menu already open shows the others when it closes.
+    if (openMenu)
+        return;
+    const QPointer<WebEventDispatch> self(this);
+    while (!pendingMenus.empty()) {
+        PendingMenu next = std::move(pendingMenus.front());
+        pendingMenus.pop_front();
+        json chosen;
+        if (next.menu) {
+            openMenu = next.menu;
+            QAction *action = next.menu->exec(next.at);
+            // Whatever an action did, we may be gone, and so may the menu.
+            if (!self) {
+                delete next.menu.data();
+                return;
+            }
+            openMenu = nullptr;
+            if (action && next.menu)
+                chosen = actionName(action);
+            delete next.menu.data();
+        }
+        reportMenuClosed(next.moduleName, chosen);
+        if (!self)
+            return;
+    }
+}
+
+QPoint WebEventDispatch::mapPagePoint(const QPointF &point) const
+{
+    if (pagePointMapper)
+        return pagePointMapper(point);
+    if (const auto *widget = qobject_cast<const QWidget *>(parent()))
+        return widget->mapToGlobal(point.toPoint());
+    return point.toPoint();
+}
+
+void WebEventDispatch::reportMenuClosed(const std::string &moduleName, const json &action)
+{
+    const json push = {{"data", {{"action", action}}}, {"event", "context-menu-closed"}, {"module", moduleName}};
+    QString text;
+    try {
+        text = Kavri::writeChannelText(push);
+    } catch (const std::exception &) {
+        // A module name the page could not have sent; it cannot be reported.
+        return;
+    }
+    pushToPage(text);
 }
 
 bool WebEventDispatch::sysmsgToQt(const QString &msg)

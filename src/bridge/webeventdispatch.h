@@ -7,8 +7,12 @@
 #include <kavri/eventmodule.h>
 
 #include <QtCore/QObject>
+#include <QtCore/QPoint>
+#include <QtCore/QPointF>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 
+#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
@@ -27,7 +31,9 @@ class ReplyRoute;
  * The object a page reaches through its web channel as "WebEventDispatch".
  * It routes the page's requests to modules by name, carries the modules'
  * pushes back as signalToWeb, and re-emits system events as kavriSystemEvent.
- * A request whose module took its DeferredReply is answered {"deferred":id}
+ * A context menu is filled during its request and shown once the reply {}
+ * has left; its closing is pushed as "context-menu-closed" with the chosen
+ * action. A request whose module took its DeferredReply is answered {"deferred":id}
  * at once, and its answer follows later as replyToWeb.
  * Every public slot is callable from the page, so none of them trusts its
  * arguments and no exception leaves them.
@@ -41,6 +47,10 @@ public:
 
     // Pushes text to the page of every live dispatcher, oldest first.
     static void emitToAll(const QString &text);
+
+    // Maps a point in page coordinates to a global one for the context menu;
+    // without a mapper the parent widget's coordinates are the page's.
+    void setPagePointMapper(std::function<QPoint(const QPointF &)> mapper);
 
     // DeferredReply::take: the reply of the request whose envelope this is,
     // among those in progress on the GUI thread.
@@ -101,7 +111,10 @@ private:
 
     void handleRequest(json &request, json &reply);
     void callModule(EventModule *module, const std::string &eventName, json &request, json &reply);
-    void showContextMenu(EventModule *module, json &request);
+    void showContextMenu(EventModule *module, json &request, json &reply);
+    void showMenus();
+    void reportMenuClosed(const std::string &moduleName, const json &action);
+    QPoint mapPagePoint(const QPointF &point) const;
     void forgetModule(QObject *module);
     // Deletes a module that a table entry owned.
     static void release(EventModule *module);
@@ -125,6 +138,15 @@ private:
         bool reply = false;
     };
     std::vector<HeldPush> heldPushes;
+    std::function<QPoint(const QPointF &)> pagePointMapper;
+    struct PendingMenu
+    {
+        QPointer<QMenu> menu;
+        std::string moduleName;
+        QPoint at;
+    };
+    std::deque<PendingMenu> pendingMenus;
+    QPointer<QMenu> openMenu;
 };
 
 #endif // KAVRI_WEBEVENTDISPATCH_H

@@ -91,7 +91,7 @@ void EventModule::sentToWeb(json &envelope)
         QMetaObject::invokeMethod(
             this, [this, text] {
                 if (WebEventDispatch *target = dispatcher.data())
-                    Q_EMIT target->signalToWeb(text);
+                    target->pushToPage(text);
             },
             Qt::QueuedConnection);
         return;

@@ -32,6 +32,9 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     // Watching before the load: the first document is judged like any other.
     navigationGuard = new Kavri::NavigationGuard(eventDispatch, url, this);
     connect(navigationGuard, &Kavri::NavigationGuard::documentRefused, this, &WebEngineView::bridgeRefused);
+    // A menu position from the page is in CSS pixels of the viewport.
+    eventDispatch->setPagePointMapper(
+        [this](const QPointF &point) { return mapToGlobal((point * zoomFactor()).toPoint()); });
     if (page) {
         if (!page->parent())
             page->setParent(this);

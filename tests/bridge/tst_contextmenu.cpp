@@ -11,6 +11,7 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
+#include <QtTest/QSignalSpy>
 
 #include <functional>
 #include <stdexcept>
@@ -54,6 +55,15 @@ public:
 
 const QString empty = QStringLiteral("{}");
 
+const QString badPosition = QString::fromStdString(
+    json{{"error", "bad menu position: expected {\"x\":number,\"y\":number} in page coordinates"}}.dump());
+
+QString closedWith(const json &action)
+{
+    return QString::fromStdString(
+        json{{"data", {{"action", action}}}, {"event", "context-menu-closed"}, {"module", "demo"}}.dump());
+}
+
 void addAction(QMenu *menu, const QString &text, std::function<void()> onTriggered = {})
 {
     QAction *action = menu->addAction(text);
@@ -74,10 +84,16 @@ private Q_SLOTS:
     void dataForms_data();
     void dataForms();
     void emptyMenuIsReleasedWithoutShowing();
-    void menuWithActionShowsAtCursor();
-    void chosenActionReachesModule();
+    void menuOpensAfterTheReplyAtTheCursor();
+    void chosenActionIsReported_data();
+    void chosenActionIsReported();
+    void chosenByKeyboard();
+    void positionInPageCoordinates_data();
+    void positionInPageCoordinates();
+    void newerMenuDismissesTheOpenOne();
     void menuDeletedWhileOpen();
     void dispatcherDestroyedWhileOpen();
+    void dispatcherDestroyedBeforeTheMenuShows();
     void throwingContextMenuReleasesMenu();
 
 private:
@@ -98,7 +114,7 @@ void TestContextMenu::cleanup()
 {
     delete dispatcher;
     dispatcher = nullptr;
-    QVERIFY(!QApplication::activePopupWidget());
+    QTRY_VERIFY(!QApplication::activePopupWidget());
 }
 
 void TestContextMenu::dataForms_data()
@@ -141,15 +157,20 @@ void TestContextMenu::emptyMenuIsReleasedWithoutShowing()
     };
     LoopTurnDetector loop;
     PopupWatcher stray([](QMenu *menu) { menu->close(); });
+    QSignalSpy pushes(dispatcher, &WebEventDispatch::signalToWeb);
 
     QCOMPARE(dispatcher->msgToQt(QStringLiteral(R"({"module":"demo","event":"context-menu"})")), empty);
-    QVERIFY(!stray.opened);
     QVERIFY(!loop.turned);
     QCOMPARE(module->menuData.size(), std::size_t(1));
     QVERIFY(!lastMenu);
+    // Closed as soon as it was asked for, after the reply.
+    QVERIFY(pushes.isEmpty());
+    QTRY_COMPARE(pushes.size(), 1);
+    QCOMPARE(pushes.at(0).at(0).toString(), closedWith(nullptr));
+    QVERIFY(!stray.opened);
 }
 
-void TestContextMenu::menuWithActionShowsAtCursor()
+void TestContextMenu::menuOpensAfterTheReplyAtTheCursor()
 {
     QCursor::setPos(200, 150);
     const QPoint cursor = QCursor::pos();
@@ -158,71 +179,230 @@ void TestContextMenu::menuWithActionShowsAtCursor()
         lastMenu = menu;
     };
 
-    QPointer<QMenu> shown;
     QPoint shownAt;
     QStringList shownActions;
     QString replyWhileOpen;
+    QSignalSpy pushes(dispatcher, &WebEventDispatch::signalToWeb);
     PopupWatcher watcher([&](QMenu *menu) {
-        shown = menu;
         shownAt = menu->pos();
         for (QAction *action : menu->actions())
             shownActions << action->text();
-        // The nested loop keeps serving the page.
         replyWhileOpen = dispatcher->msgToQt(QStringLiteral(R"({"module":"demo","event":"ping"})"));
         menu->close();
     });
 
     QCOMPARE(dispatcher->msgToQt(QStringLiteral(R"({"module":"demo","event":"context-menu","data":{}})")), empty);
+    QVERIFY(!watcher.opened);
+    QVERIFY(lastMenu);
+    QTRY_COMPARE(pushes.size(), 1);
     QVERIFY(watcher.opened);
-    QVERIFY(shown.isNull());
-    QVERIFY(lastMenu.isNull());
+    QCOMPARE(pushes.at(0).at(0).toString(), closedWith(nullptr));
     QCOMPARE(shownAt, cursor);
     QCOMPARE(shownActions, QStringList{QStringLiteral("Copy")});
     QCOMPARE(replyWhileOpen, empty);
     QCOMPARE(module->events, std::vector<std::string>{"ping"});
+    QTRY_VERIFY(!lastMenu);
 }
 
-void TestContextMenu::chosenActionReachesModule()
+void TestContextMenu::chosenActionIsReported_data()
 {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<bool>("inSubmenu");
+    QTest::addColumn<QString>("reported");
+
+    QTest::newRow("text") << "Open" << "" << false << "Open";
+    QTest::newRow("mnemonics are not part of the name") << "&Save && Close" << "" << false << "Save & Close";
+    QTest::newRow("object name first") << "&Open" << "open-file" << false << "open-file";
+    QTest::newRow("in a submenu") << "Deep" << "" << true << "Deep";
+}
+
+void TestContextMenu::chosenActionIsReported()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, objectName);
+    QFETCH(bool, inSubmenu);
+    QFETCH(QString, reported);
+
     QStringList chosen;
-    module->filler = [&chosen](const json &data, QMenu *menu) {
-        const std::string target = data.value("target", "");
-        addAction(menu, QStringLiteral("Open"), [&chosen, target] { chosen << "open " + QString::fromStdString(target); });
-        addAction(menu, QStringLiteral("Delete"), [&chosen] { chosen << QStringLiteral("delete"); });
+    module->filler = [&](const json &data, QMenu *menu) {
+        const QString target = QString::fromStdString(data.value("target", ""));
+        addAction(menu, QStringLiteral("First"));
+        QMenu *where = inSubmenu ? menu->addMenu(QStringLiteral("More")) : menu;
+        QAction *action = where->addAction(text);
+        action->setObjectName(objectName);
+        QObject::connect(action, &QAction::triggered, [&chosen, target] { chosen << target; });
     };
-    PopupWatcher watcher([](QMenu *menu) { menu->setActiveAction(menu->actions().at(0)); QTest::keyClick(menu, Qt::Key_Return); });
+    QSignalSpy pushes(dispatcher, &WebEventDispatch::signalToWeb);
+    PopupWatcher watcher([&](QMenu *menu) {
+        QAction *item = menu->actions().at(1);
+        if (inSubmenu) {
+            menu->setActiveAction(item);
+            QTest::keyClick(menu, Qt::Key_Right);
+            QMenu *submenu = item->menu();
+            QTRY_VERIFY(submenu->isVisible());
+            submenu->setActiveAction(submenu->actions().at(0));
+            QTest::keyClick(submenu, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        }
+    });
 
     QCOMPARE(dispatcher->msgToQt(QStringLiteral(R"({"module":"demo","event":"context-menu","data":{"target":"a.txt"}})")),
              empty);
-    QVERIFY(watcher.opened);
-    QCOMPARE(chosen, QStringList{QStringLiteral("open a.txt")});
+    QTRY_COMPARE(pushes.size(), 1);
+    QCOMPARE(chosen, QStringList{QStringLiteral("a.txt")});
+    QCOMPARE(pushes.at(0).at(0).toString(), closedWith(reported.toStdString()));
+}
+
+void TestContextMenu::chosenByKeyboard()
+{
+    QStringList chosen;
+    module->filler = [&chosen](const json &, QMenu *menu) {
+        addAction(menu, QStringLiteral("Open"), [&chosen] { chosen << QStringLiteral("open"); });
+        addAction(menu, QStringLiteral("Delete"), [&chosen] { chosen << QStringLiteral("delete"); });
+    };
+    QSignalSpy pushes(dispatcher, &WebEventDispatch::signalToWeb);
+    PopupWatcher watcher([](QMenu *menu) {
+        menu->setActiveAction(menu->actions().at(1));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+
+    QCOMPARE(dispatcher->msgToQt(QStringLiteral(R"({"module":"demo","event":"context-menu"})")), empty);
+    QTRY_COMPARE(pushes.size(), 1);
+    QCOMPARE(chosen, QStringList{QStringLiteral("delete")});
+    QCOMPARE(pushes.at(0).at(0).toString(), closedWith("Delete"));
+}
+
+void TestContextMenu::positionInPageCoordinates_data()
+{
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<QPoint>("at"); // in the parent widget; (-1, -1) for an error reply
+
+    const QPoint refused(-1, -1);
+    QTest::newRow("integers") << R"({"x":30,"y":40})" << QPoint(30, 40);
+    QTest::newRow("fractions") << R"({"x":30.4,"y":39.6})" << QPoint(30, 40);
+    QTest::newRow("further members are ignored") << R"({"x":5,"y":6,"z":1})" << QPoint(5, 6);
+    QTest::newRow("null means the cursor") << "null" << QPoint(-2, -2);
+    QTest::newRow("not an object") << "[1,2]" << refused;
+    QTest::newRow("missing y") << R"({"x":1})" << refused;
+    QTest::newRow("string coordinate") << R"({"x":"1","y":2})" << refused;
+    QTest::newRow("far outside") << R"({"x":1e300,"y":2})" << refused;
+}
+
+void TestContextMenu::positionInPageCoordinates()
+{
+    QFETCH(QString, position);
+    QFETCH(QPoint, at);
+
+    QWidget window;
+    window.setGeometry(300, 200, 400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A dispatcher of the window's, as the view's is of the view.
+    delete dispatcher;
+    dispatcher = nullptr;
+    auto *local = new WebEventDispatch(&window);
+    module = new ScriptedModule("demo");
+    local->addEventModule(module);
+    module->filler = [](const json &, QMenu *menu) { addAction(menu, QStringLiteral("Copy")); };
+    QCursor::setPos(150, 120);
+
+    QPoint shownAt;
+    PopupWatcher watcher([&](QMenu *menu) {
+        shownAt = menu->pos();
+        menu->close();
+    });
+    const QString reply = local->msgToQt(
+        QStringLiteral(R"({"module":"demo","event":"context-menu","position":%1})").arg(position));
+    if (at == QPoint(-1, -1)) {
+        QCOMPARE(reply, badPosition);
+        QVERIFY(module->menuData.empty());
+        QTest::qWait(50);
+        QVERIFY(!watcher.opened);
+        return;
+    }
+    QCOMPARE(reply, empty);
+    QTRY_VERIFY(watcher.opened);
+    QCOMPARE(shownAt, at == QPoint(-2, -2) ? QCursor::pos() : window.mapToGlobal(at));
+}
+
+void TestContextMenu::newerMenuDismissesTheOpenOne()
+{
+    module->filler = [](const json &data, QMenu *menu) {
+        addAction(menu, QString::fromStdString(data.get<std::string>()));
+    };
+    QSignalSpy pushes(dispatcher, &WebEventDispatch::signalToWeb);
+    QStringList seen;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || (!seen.isEmpty() && seen.back() == menu->actions().at(0)->text()))
+            return;
+        seen << menu->actions().at(0)->text();
+        if (seen.size() == 1) {
+            // The page asks for another menu while this one is open.
+            QCOMPARE(dispatcher->msgToQt(QStringLiteral(R"({"module":"demo","event":"context-menu","data":"second"})")),
+                     empty);
+        } else {
+            menu->setActiveAction(menu->actions().at(0));
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+    });
+    poll.start(10);
+
+    QCOMPARE(dispatcher->msgToQt(QStringLiteral(R"({"module":"demo","event":"context-menu","data":"first"})")), empty);
+    QTRY_COMPARE(pushes.size(), 2);
+    QCOMPARE(seen, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    QCOMPARE(pushes.at(0).at(0).toString(), closedWith(nullptr));
+    QCOMPARE(pushes.at(1).at(0).toString(), closedWith("second"));
 }
 
 void TestContextMenu::menuDeletedWhileOpen()
 {
     module->filler = [](const json &, QMenu *menu) { addAction(menu, QStringLiteral("Copy")); };
+    QSignalSpy pushes(dispatcher, &WebEventDispatch::signalToWeb);
     PopupWatcher watcher([](QMenu *menu) { delete menu; });
 
     QCOMPARE(dispatcher->msgToQt(QStringLiteral(R"({"module":"demo","event":"context-menu"})")), empty);
+    QTRY_COMPARE(pushes.size(), 1);
     QVERIFY(watcher.opened);
+    QCOMPARE(pushes.at(0).at(0).toString(), closedWith(nullptr));
 }
 
 void TestContextMenu::dispatcherDestroyedWhileOpen()
 {
     Graveyard graveyard;
     module->watch(&graveyard, "demo");
-    module->filler = [](const json &, QMenu *menu) { addAction(menu, QStringLiteral("Copy")); };
-    WebEventDispatch *target = dispatcher;
-    PopupWatcher watcher([this, &graveyard](QMenu *menu) {
+    module->filler = [this](const json &, QMenu *menu) {
+        addAction(menu, QStringLiteral("Copy"));
+        lastMenu = menu;
+    };
+    PopupWatcher watcher([this, &graveyard](QMenu *) {
         delete dispatcher;
         dispatcher = nullptr;
         QCOMPARE(graveyard, Graveyard{"demo"});
-        menu->close();
     });
 
-    QCOMPARE(target->msgToQt(QStringLiteral(R"({"module":"demo","event":"context-menu"})")), empty);
-    QVERIFY(watcher.opened);
-    QVERIFY(!dispatcher);
+    QCOMPARE(dispatcher->msgToQt(QStringLiteral(R"({"module":"demo","event":"context-menu"})")), empty);
+    QTRY_VERIFY(watcher.opened);
+    QTRY_VERIFY(!lastMenu);
+}
+
+void TestContextMenu::dispatcherDestroyedBeforeTheMenuShows()
+{
+    module->filler = [this](const json &, QMenu *menu) {
+        addAction(menu, QStringLiteral("Copy"));
+        lastMenu = menu;
+    };
+    PopupWatcher stray([](QMenu *menu) { menu->close(); });
+    QCOMPARE(dispatcher->msgToQt(QStringLiteral(R"({"module":"demo","event":"context-menu"})")), empty);
+    QVERIFY(lastMenu);
+    delete dispatcher;
+    dispatcher = nullptr;
+    QVERIFY(!lastMenu);
+    QTest::qWait(50);
+    QVERIFY(!stray.opened);
 }
 
 void TestContextMenu::throwingContextMenuReleasesMenu()

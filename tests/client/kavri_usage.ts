@@ -26,7 +26,7 @@ async function usage(): Promise<void> {
         }
     }
 
-    const closed: void = await kavri.contextMenu('menu', { file: 'a.txt' });
+    const closed: string | null = await kavri.contextMenu('menu', { file: 'a.txt' }, { position: { x: 10, y: 20 } });
     const answered: boolean = await kavri.systemEvent('custom');
     kavri.titleBar.enabled = false;
     const regions: kavri.TitleBarRegion[] = kavri.titleBar.regions();

@@ -8,6 +8,7 @@
 #include "kavritest.h"
 #include "pagescript.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtWebEngineWidgets/QWebEnginePage>
 #include <QtWidgets/QMenu>
@@ -132,7 +133,8 @@ private Q_SLOTS:
     void pushesFromAWorkerThreadArriveInOrder();
     void systemEvents_data();
     void systemEvents();
-    void contextMenuResolvesAfterTheMenuClosed();
+    void contextMenuResolvesWithTheChoice();
+    void pageRunsWhileTheMenuIsOpen();
     void regionsMatchCheckTitleBar_data();
     void regionsMatchCheckTitleBar();
     void pointerReportsTheBarUnderIt();
@@ -447,36 +449,89 @@ void TestKavriClient::systemEvents()
     QCOMPARE(systemEnvelopes.front(), json::parse(received.toStdString()));
 }
 
-void TestKavriClient::contextMenuResolvesAfterTheMenuClosed()
+void TestKavriClient::contextMenuResolvesWithTheChoice()
 {
     bool sawMenu = false;
+    QPoint shownAt;
     QTimer chooser;
     connect(&chooser, &QTimer::timeout, [&] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
         sawMenu = true;
-        menu->actions().at(1)->trigger();
-        menu->close();
+        shownAt = menu->pos();
+        QAction *second = menu->actions().at(1);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(second).center());
     });
     chooser.start(50);
 
     const json outcome = run(QStringLiteral(R"(
         const order = [];
         const off = kavri.on('chosen', (data) => order.push('chosen:' + data.action), { module: 'menu' });
-        const result = await kavri.contextMenu('menu', { x: 1, y: 2 });
-        order.push('closed:' + (result === undefined ? 'undefined' : result));
+        const result = await kavri.contextMenu('menu', { x: 1, y: 2 }, { position: { x: 40, y: 30 } });
+        order.push('closed:' + result);
         off();
         return order;
     )"));
     QVERIFY(sawMenu);
+    QCOMPARE(shownAt, view->mapToGlobal(QPoint(40, 30)));
     QCOMPARE(menuModule->lastData, json({{"x", 1}, {"y", 2}}));
-    QCOMPARE(outcome, json({{"ok", {"chosen:second", "closed:undefined"}}}));
+    QCOMPARE(outcome, json({{"ok", {"chosen:second", "closed:second"}}}));
 
     sawMenu = false;
-    QCOMPARE(run(QStringLiteral("await kavri.contextMenu('menu', { empty: true }); return 'closed';")),
-             json({{"ok", "closed"}}));
+    QCOMPARE(run(QStringLiteral("return await kavri.contextMenu('menu', { empty: true });")), json({{"ok", nullptr}}));
     QVERIFY(!sawMenu);
+    chooser.stop();
+    QCOMPARE(run(QStringLiteral("return await kavri.contextMenu('menu', null, { position: { x: 'left' } })"
+                                ".catch((e) => e.message);")),
+             json({{"ok", R"(bad menu position: expected {"x":number,"y":number} in page coordinates)"}}));
+}
+
+void TestKavriClient::pageRunsWhileTheMenuIsOpen()
+{
+    // Once the menu shows, the host pushes ticks; after a while a timer
+    // dismisses the menu.
+    int ticks = 0;
+    QElapsedTimer open;
+    QTimer host;
+    connect(&host, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        if (!open.isValid())
+            open.start();
+        clock->send("menu-tick", ++ticks);
+        if (open.elapsed() > 500)
+            menu->close();
+    });
+    host.start(20);
+
+    const json outcome = run(QStringLiteral(R"(
+        const seen = { ticks: 0, answered: 0, frames: 0 };
+        let closed = false;
+        const off = kavri.on('menu-tick', () => { if (!closed) ++seen.ticks; });
+        const frame = () => { if (!closed) { ++seen.frames; requestAnimationFrame(frame); } };
+        requestAnimationFrame(frame);
+        const menu = kavri.contextMenu('menu').then((action) => { closed = true; return action; });
+        const asking = (async () => {
+            while (!closed) {
+                if ((await kavri.request('t', 'echo', 1)).data === 1 && !closed)
+                    ++seen.answered;
+                await new Promise((r) => setTimeout(r, 10));
+            }
+        })();
+        seen.action = await menu;
+        await asking;
+        off();
+        return seen;
+    )"));
+    host.stop();
+    qInfo("while the menu was open: %d ticks sent, %s", ticks, outcome.dump().c_str());
+    QCOMPARE(outcome["ok"]["action"], json(nullptr));
+    // Ticks came in while it was open, answers too, and the page drew frames.
+    QVERIFY(outcome["ok"]["ticks"].get<int>() > 5);
+    QVERIFY(outcome["ok"]["answered"].get<int>() > 5);
+    QVERIFY(outcome["ok"]["frames"].get<int>() > 5);
 }
 
 void TestKavriClient::regionsMatchCheckTitleBar_data()

@@ -446,16 +446,16 @@ void TestHostilePage::deferredFloodWithTheViewDroppedMidFlight()
           midFlight.value(QStringLiteral("abandoned")).toInt(), settledBefore, answers.settled());
 }
 
-// QtWebEngine hands the host no channel message while a slot's nested event
-// loop runs: what the page sends meanwhile waits, and must be answered in
-// full and in order once the menu closes, or dropped harmlessly when the
-// menu's action closes the view.
+// The menu opens after its request's reply has left, so what the page sends
+// while it is open is answered at once, in full and in order, and dropped
+// harmlessly when the menu's action closes the view.
 void TestHostilePage::pageKeepsSendingWhileMenuIsOpen()
 {
     view->addEventModule(new ClosingMenuModule(view.get()));
     QPointer<WebEngineView> guard = view.get();
 
     int replacements = 0;
+    int answeredWhileOpen = 0;
     QString choice;
     QTimer driver;
     driver.setInterval(20);
@@ -465,7 +465,8 @@ void TestHostilePage::pageKeepsSendingWhileMenuIsOpen()
             return;
         // The host swaps the page's echo module while the menu is open.
         auto *echoAgain = new SignalEventModule("echo");
-        connect(echoAgain, &SignalEventModule::onmessage, echoAgain, [](const std::string &, json &parameter) {
+        connect(echoAgain, &SignalEventModule::onmessage, echoAgain, [&answeredWhileOpen](const std::string &, json &parameter) {
+            answeredWhileOpen += QApplication::activePopupWidget() != nullptr;
             parameter["response"] = parameter["data"];
             return true;
         });
@@ -508,11 +509,12 @@ void TestHostilePage::pageKeepsSendingWhileMenuIsOpen()
                              PageTimeout);
     const QVariantMap during = run(QStringLiteral("window.during")).toMap();
     qInfo("menu left with Stay: echo module replaced %d times while it was open; page sent %d requests from the menu's opening on, "
-          "%d answered, none before it closed (%d wrong or out of order), %d system events taken; menu reply %s",
+          "%d answered, %d of them while it was open (%d wrong or out of order), %d system events taken; menu reply %s",
           replacements, during.value(QStringLiteral("sent")).toInt(), during.value(QStringLiteral("answered")).toInt(),
-          during.value(QStringLiteral("wrong")).toInt(), during.value(QStringLiteral("system")).toInt(),
+          answeredWhileOpen, during.value(QStringLiteral("wrong")).toInt(), during.value(QStringLiteral("system")).toInt(),
           qPrintable(during.value(QStringLiteral("menuReply")).toString()));
     QVERIFY(during.value(QStringLiteral("sent")).toInt() > 0);
+    QVERIFY(answeredWhileOpen > 0);
     QCOMPARE(during.value(QStringLiteral("wrong")).toInt(), 0);
     QCOMPARE(during.value(QStringLiteral("system")).toInt(), during.value(QStringLiteral("sent")).toInt());
     QCOMPARE(during.value(QStringLiteral("menuReply")).toString(), QStringLiteral("{}"));

@@ -1,7 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
-// While a context menu's nested event loop runs, everything else keeps
-// happening: requests, system events, pushes, modules replaced and destroyed
+// While a context menu is open, everything else keeps happening: requests, system events, pushes, modules replaced and destroyed
 // (the module whose menu is open among them), and finally a menu action that
 // closes the window owning the dispatcher with deleteLater. And every kind of
 // host code the library calls may close that window in a nested event loop of
@@ -190,7 +189,7 @@ void TestReentrancy::everythingGoesOnWhileTheMenuIsOpen()
                QStringLiteral("{\"data\":%1}").arg(tick));
         expect(dispatch->msgToQt(request({{"module", "menu"}, {"event", "x"}})),
                QStringLiteral("{\"error\":\"x have not any handler\"}"));
-        // A second context menu without actions returns at once, inside the first.
+        // A second context menu without actions is answered at once while the first is open.
         expect(dispatch->msgToQt(request({{"module", "echo"}, {"event", "context-menu"}})), QStringLiteral("{}"));
         const json hover = {{"event", "titlebar-hover"}, {"data", json::array()}};
         systemEvents += 2;
@@ -226,24 +225,26 @@ void TestReentrancy::everythingGoesOnWhileTheMenuIsOpen()
             closeRequested = true;
             QTest::keyClick(menu, Qt::Key_Return);
         } else if (tick >= 5000) {
-            // No menu ever showed: end the nested loop rather than hang.
+            // No menu ever showed: close the window rather than hang.
             closeRequested = true;
             if (menu)
                 menu->close();
+            window->deleteLater();
         }
     });
     driver.start();
 
+    // The reply leaves at once; the menu opens after it, in the normal event
+    // loop, and its action finally closes the window.
     const QString reply = dispatch->msgToQt(request({{"module", "menu"}, {"event", "context-menu"}}));
-    const bool windowGoneAtReply = !window;
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(!window, 60000);
     driver.stop();
-    QTRY_VERIFY(!window);
     QVERIFY(!dispatch);
 
     qInfo("while the menu was open: %d ticks, %d requests answered (%d wrong), %d system events, %d pushes, "
-          "%d modules replaced, %d host modules destroyed; window %s when the menu request returned",
-          tick, answered, wrong, systemEvents, pushes, replaced, destroyed,
-          windowGoneAtReply ? "already gone" : "still there");
+          "%d modules replaced, %d host modules destroyed",
+          tick, answered, wrong, systemEvents, pushes, replaced, destroyed);
     QVERIFY(menuSeen);
     QVERIFY2(closeRequested && tick < 5000, "the menu was never closed through its action");
     QCOMPARE(reply, QStringLiteral("{}"));
@@ -345,6 +346,11 @@ void TestReentrancy::hostCodeClosesTheWindow()
         answer = dispatch->sysmsgToQt(message) ? QStringLiteral("true") : QStringLiteral("false");
     else
         answer = dispatch->msgToQt(message);
+    // A menu opens after its reply has left, so its action closes the window later.
+    if (closer == Closer::ContextMenuAction) {
+        QVERIFY(window);
+        QTRY_VERIFY(!window);
+    }
     chooser.stop();
 
     QVERIFY(!window);
