@@ -28,31 +28,44 @@ class DeferredReplyPrivate;
 class KAVRI_EXPORT DeferredReply
 {
 public:
-    // A reply that answers nothing.
+    /*! Creates a reply that answers nothing (isPending() is false). */
     DeferredReply() noexcept;
+    /*! Takes over \a other's request; \a other answers nothing afterwards. */
     DeferredReply(DeferredReply &&other) noexcept;
+    /*!
+     * Takes over \a other's request; a request this reply still held fails
+     * with "request abandoned" first.
+     */
     DeferredReply &operator=(DeferredReply &&other) noexcept;
     DeferredReply(const DeferredReply &) = delete;
     DeferredReply &operator=(const DeferredReply &) = delete;
-    // Unanswered: fails with "request abandoned".
+    /*! A reply still pending fails with "request abandoned". */
     ~DeferredReply();
 
-    // Call on the GUI thread, inside onMessage() (or a share's), with the
-    // envelope it received. Whatever the handler then returns or writes into
-    // the envelope no longer counts: the request is answered through the
-    // reply. A second take() of the same request, a copy of the envelope or a
-    // call outside onMessage() gives a reply that answers nothing, and the
-    // request is answered as usual.
+    /*!
+     * Takes the reply of the request whose \a envelope onMessage() received.
+     *
+     * Call it on the GUI thread, inside onMessage() (or a share's, or a
+     * SignalEventModule receiver's). Whatever the handler then returns or
+     * writes into the envelope no longer counts: the request is answered
+     * through the reply. A second take() of the same request, a copy of the
+     * envelope or a call outside onMessage() gives a reply that answers
+     * nothing, and the request is answered as usual.
+     */
     static DeferredReply take(json &envelope);
 
-    // True until the reply is answered, failed, dropped or moved from.
+    /*! True until the reply is answered, failed, dropped or moved from. */
     bool isPending() const noexcept;
 
-    // The page gets data as the request's result, like a "response": null
-    // answers nothing ({} when not deferred). Ignored when not pending.
+    /*!
+     * Answers the request with \a data, like a "response": the page's request
+     * resolves with it; null answers without data. Ignored when not pending.
+     */
     void answer(const json &data = json());
-    // The page gets error as the request's failure, like an "error"; a null
-    // error becomes "request failed". Ignored when not pending.
+    /*!
+     * Fails the request with \a error, like an "error"; a null error becomes
+     * "request failed". Ignored when not pending.
+     */
     void fail(const json &error);
 
 private:

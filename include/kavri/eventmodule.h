@@ -39,23 +39,56 @@ class KAVRI_EXPORT EventModule : public QObject
 {
     Q_OBJECT
 public:
+    /*!
+     * Creates a module that answers requests addressed to \a name; names are
+     * case-sensitive and unique within one view.
+     */
     explicit EventModule(std::string name);
+    /*! Detaches the shares, deleting those no other module holds. */
     ~EventModule() override;
 
+    /*! The name the page addresses the module by. */
     const std::string getName();
 
-    // Takes a share created with new; the last module holding it deletes it.
+    /*!
+     * Attaches \a shareModule, created with new, after the shares attached
+     * before it. The last module holding a share deletes it.
+     */
     void addShareEventModule(ShareEventModule *shareModule);
 
-    // Answer by writing "response" or "error" into the envelope; return false
-    // to decline. The default offers the request to the shares in order.
+    /*!
+     * Handles the page's request \a eventName. \a parameter is the request's
+     * envelope: its "data" is what the page sent. Answer by writing
+     * "response" or "error" into it and return true; return false to decline
+     * (the page gets "<event> have not any handler"). An exception becomes
+     * the error "module failed: ...". To answer later, take the request's
+     * DeferredReply here.
+     *
+     * The default offers the request to the shares in order and returns
+     * whether one accepted it; call it for the events you do not handle.
+     */
     virtual bool onMessage(const std::string &eventName, json &parameter);
-    // Add actions to menu; the menu is shown at the cursor if it holds any.
+    /*!
+     * Called for the page's "context-menu" request with its \a data: add
+     * actions to \a menu, which is shown at the cursor after the page has
+     * had its reply, when it holds any. The default adds none.
+     */
     virtual void contextMenu(const json &data, QMenu *menu);
 
+    /*!
+     * Pushes the event \a eventName, without data, to the page of the view
+     * that registered the module; nothing happens before it is registered.
+     * Callable from any thread while the module lives.
+     */
     void send(const std::string &eventName);
+    /*! Pushes \a eventName with \a data to this module's page. \sa send() */
     void send(const std::string &eventName, const json &data);
+    /*!
+     * Pushes \a eventName, without data, to every page in the process, as
+     * module "*". Callable from any thread while the module lives.
+     */
     void broadcast(const std::string &eventName);
+    /*! Pushes \a eventName with \a data to every page. \sa broadcast() */
     void broadcast(const std::string &eventName, const json &data);
 
 private:

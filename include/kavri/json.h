@@ -3,13 +3,20 @@
 #ifndef KAVRI_JSON_H
 #define KAVRI_JSON_H
 
-// Names the JSON value of every envelope, signal and handler without defining
-// it: include <nlohmann/json.hpp> (or <kavri/eventmodule.h>) to use values.
+/*!
+ * \file
+ * Names the JSON value of every envelope, signal and handler without defining
+ * it: include <nlohmann/json.hpp> (or <kavri/eventmodule.h>) to use values.
+ */
 
 #include <nlohmann/json_fwd.hpp>
 
-// Signatures are connected by name ("onMessage(const std::string&, json&)"),
-// so the spelling matters.
+/*!
+ * The JSON value of envelopes, data and signals: nlohmann::json.
+ *
+ * Signatures are connected by name ("onMessage(const std::string&, json&)"),
+ * so spell them with json, not nlohmann::json.
+ */
 using json = nlohmann::json;
 
 #endif // KAVRI_JSON_H

@@ -41,15 +41,36 @@ class KAVRI_EXPORT QFramelessHelper : public QObject
 {
     Q_OBJECT
 public:
+    /*!
+     * Makes \a hostWidget a frameless top-level window, right away.
+     *
+     * \a titleBarOwner, when it has the slots checkTitleBar(QPoint) and
+     * checkMaximizeButton(QPoint) (a WebEngineView has), is connected to the
+     * signals of the same names. With \a extendFrame true the frame's shadow
+     * is drawn around the window on Windows; it does nothing elsewhere.
+     */
     QFramelessHelper(QWidget *hostWidget, QWidget *titleBarOwner = nullptr,
                      bool extendFrame = false, QObject *parent = nullptr);
     ~QFramelessHelper() override;
 
+    /*!
+     * Answers the host widget's native event, as QWidget::nativeEvent() does:
+     * when it returns true, return true from the host's nativeEvent() with
+     * \a result as it was set. Answers nothing outside Windows.
+     */
     bool nativeEvent(const QByteArray &eventType, void *message, long *result);
 
 Q_SIGNALS:
+    /*!
+     * Asks whether the global point \a pos (logical pixels) is in the title
+     * bar, away from the borders; the last receiver's answer counts, and no
+     * receiver means no title bar.
+     */
     bool checkTitleBar(QPoint pos);
-    // Asked before checkTitleBar() on Windows; no receiver means no button.
+    /*!
+     * Asks, on Windows, whether \a pos is on the maximise button, before
+     * checkTitleBar(); no receiver means no button.
+     */
     bool checkMaximizeButton(QPoint pos);
 
 private:

@@ -15,7 +15,9 @@ class KAVRI_EXPORT ShareEventModule : public EventModule
 {
     Q_OBJECT
 public:
+    /*! Creates a share, held by no module yet; it has no name of its own. */
     ShareEventModule();
+    /*! Deleted by the last module that holds it; never delete it yourself while one does. */
     ~ShareEventModule() override;
 
 private:

@@ -14,13 +14,20 @@ class KAVRI_EXPORT SignalEventModule : public EventModule
 {
     Q_OBJECT
 public:
+    /*! Creates a module answering requests addressed to \a name. */
     explicit SignalEventModule(std::string name);
     ~SignalEventModule() override;
 
 Q_SIGNALS:
+    /*!
+     * Emitted for every request with its event name and envelope; a receiver
+     * answers as EventModule::onMessage() does and returns true, or false to
+     * decline. Connect it with a direct connection (the default).
+     */
     bool onmessage(const std::string &, json &);
 
 protected:
+    /*! Emits onmessage(); when the last receiver declines, asks the shares. */
     bool onMessage(const std::string &eventName, json &parameter) override;
 };
 

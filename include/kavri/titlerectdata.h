@@ -7,11 +7,16 @@
 
 #include <QtCore/QRect>
 
-// One title-bar region reported by the page, in the view's logical pixels.
+/*!
+ * One title-bar region reported by the page, in the view's logical pixels.
+ *
+ * A point is title bar when it lies inside a region whose status is true and
+ * outside every region whose status is false (the bar's holes).
+ */
 struct KAVRI_EXPORT TitleRectData
 {
-    bool status; // true: the point must lie inside rect; false: outside it
-    QRect rect;
+    bool status; /*!< true for a bar, false for a hole in it. */
+    QRect rect; /*!< The region, relative to the view. */
 };
 
 #endif // KAVRI_TITLERECTDATA_H

@@ -51,30 +51,58 @@ class KAVRI_EXPORT WebEngineView : public QWebEngineView
 {
     Q_OBJECT
 public:
+    /*! Creates a view on a page of its own, with the bridge, and loads \a url. */
     explicit WebEngineView(QUrl url, QWidget *parent = nullptr);
-    // Shows page, the host's own (a subclass of QWebEnginePage, or one on a
-    // profile of its own), with the bridge. A page without a parent becomes
-    // the view's child.
+    /*!
+     * Shows \a page, the host's own (a subclass of QWebEnginePage, or one on
+     * a profile of its own), with the bridge, and loads \a url in it. A page
+     * without a parent becomes the view's child; a null page is the same as
+     * the other constructor.
+     */
     WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent = nullptr);
+    /*! Deletes the modules the view owns, with their shares. */
     ~WebEngineView() override;
 
-    // Replaces the page and keeps the bridge: the new page gets the channel,
-    // the previous one loses it. Call this one, not QWebEngineView::setPage,
-    // which knows nothing of the bridge. Loads nothing by itself.
+    /*!
+     * Replaces the page and keeps the bridge: \a page gets the channel, the
+     * previous one loses it (and is deleted when it is the view's child), and
+     * the title-bar regions are dropped. Loads nothing by itself. Call this
+     * one, not QWebEngineView::setPage(), which knows nothing of the bridge.
+     */
     void setPage(QWebEnginePage *page);
 
-    // With deleted true the view owns the module (create it with new).
+    /*!
+     * Registers \a eventModule under its name, replacing a module registered
+     * under the same name before. With \a deleted true the view owns the
+     * module (create it with new) and deletes it with itself or when it is
+     * replaced; otherwise the module may be destroyed first, and is then
+     * forgotten.
+     */
     void addEventModule(EventModule *eventModule, bool deleted = true);
-    // Connects receiver's slot bool onMessage(const std::string&, json&) to
-    // the page's system events, after the receivers added before it.
+    /*!
+     * Connects \a receiver's slot bool onMessage(const std::string&, json&)
+     * to the page's system events (kavri.systemEvent()), after the handlers
+     * added before it. The page gets the last handler's result. The
+     * connection ends when \a receiver is destroyed; a receiver without that
+     * slot, spelled exactly so, is not connected and Qt warns at run time:
+     * prefer the functor form.
+     */
     void addSystemEventHandle(QObject *receiver);
-    // The same for a function or lambda, checked when it is compiled; the
-    // connection ends with context (or with the view when there is none).
+    /*!
+     * Adds \a handler, a function or lambda called as
+     * bool(const std::string &eventName, json &parameter), to the page's
+     * system events; the compiler checks the signature. The connection lasts
+     * as long as the view.
+     */
     template<typename Handler, typename = std::enable_if_t<!std::is_convertible<Handler, QObject *>::value>>
     QMetaObject::Connection addSystemEventHandle(Handler &&handler)
     {
         return addSystemEventHandle(nullptr, std::forward<Handler>(handler));
     }
+    /*!
+     * Adds \a handler as above; the connection ends when \a context is
+     * destroyed (with the view when \a context is null).
+     */
     template<typename Handler>
     QMetaObject::Connection addSystemEventHandle(const QObject *context, Handler &&handler)
     {
@@ -102,14 +130,29 @@ Q_SIGNALS:
     void bridgeRefused(const QUrl &url);
 
 public Q_SLOTS:
-    // pos is a global point in logical pixels.
+    /*!
+     * True when the global point \a pos (logical pixels) is in the title bar
+     * the page last reported: inside a bar and outside its holes.
+     */
     bool checkTitleBar(QPoint pos);
+    /*!
+     * True when \a pos is on the maximise button the page last reported,
+     * inside the title bar.
+     */
     bool checkMaximizeButton(QPoint pos);
+    /*!
+     * The view's own system-event handler: takes the page's "titlebar-hover"
+     * report and returns true when it was well formed; false for every other
+     * event.
+     */
     bool onMessage(const std::string &eventName, json &parameter);
 
 protected:
+    /*! Filters nothing; kept for subclasses that call it. */
     bool eventFilter(QObject *watched, QEvent *event) override;
+    /*! Resizes as QWebEngineView does. */
     void resizeEvent(QResizeEvent *event) override;
+    /*! Does nothing; kept for subclasses that call it. */
     void updateRect(int);
 
 private:

@@ -35,21 +35,28 @@ class KAVRI_EXPORT WindowModule : public EventModule
 {
     Q_OBJECT
 public:
-    // Acts on window->window(), the top-level widget at construction, which
-    // may be destroyed before the module.
+    /*!
+     * Creates the module \a name acting on window->window(), the top-level
+     * widget at construction. That widget may be destroyed before the module:
+     * requests then answer "the window is gone".
+     */
     explicit WindowModule(QWidget *window, std::string name = "window");
     ~WindowModule() override;
 
+    /*! The top-level widget acted on; null once it is destroyed. */
     QWidget *window() const;
-    // The state as the requests answer it; all false once the window is gone.
+    /*! The state as the requests answer it; all false once the window is gone. */
     json state() const;
 
+    /*! Answers the requests in the table above; others go to the shares. */
     bool onMessage(const std::string &eventName, json &parameter) override;
 
 Q_SIGNALS:
+    /*! Emitted with the new \a state whenever it changes, as it is pushed. */
     void stateChanged(const json &state);
 
 protected:
+    /*! Watches the window's state changes. */
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
