@@ -111,22 +111,32 @@ public:
         return connectSystemEventHandler(context, SystemEventHandler(std::forward<Handler>(handler)));
     }
 
-    // Lets documents from url's origin (as for the constructor's URL) use
-    // the bridge too. Data:, about: and other opaque origins never match.
+    /*!
+     * Lets documents from \a url's origin (judged as for the constructor's
+     * URL) use the bridge too. Data:, about: and other opaque origins never
+     * match.
+     */
     void allowOrigin(const QUrl &url);
-    // Lets file: documents in directory and below use the bridge.
+    /*! Lets file: documents in \a directory and below use the bridge. */
     void allowFileDirectory(const QString &directory);
-    // With false, every document that gets into the page may use the bridge.
+    /*!
+     * With \a enabled false, every document that gets into the page may use
+     * the bridge. On by default.
+     */
     void setOriginCheckEnabled(bool enabled);
+    /*! Whether the bridge answers only allowed documents. \sa setOriginCheckEnabled() */
     bool isOriginCheckEnabled() const;
-    // With true, main-frame navigations to documents the bridge would refuse
-    // are turned back. Off by default: a host may want to show such pages,
-    // without the bridge.
+    /*!
+     * With \a restricted true, main-frame navigations to documents the
+     * bridge would refuse are turned back. Off by default: a host may want to
+     * show such pages, without the bridge.
+     */
     void setNavigationRestricted(bool restricted);
+    /*! Whether refused navigations are turned back. \sa setNavigationRestricted() */
     bool isNavigationRestricted() const;
 
 Q_SIGNALS:
-    // A document the bridge does not answer has committed in the page.
+    /*! Emitted when a document the bridge does not answer, at \a url, has committed in the page. */
     void bridgeRefused(const QUrl &url);
 
 public Q_SLOTS:
