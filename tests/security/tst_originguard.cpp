@@ -15,9 +15,13 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QWebEnginePage>
+
+#include <functional>
 
 namespace {
 
@@ -53,6 +57,33 @@ QByteArray probePage(const char *role, const QByteArray &extra = QByteArray())
 {
     return "<!DOCTYPE html><title>loading</title><script>var ROLE = '" + QByteArray(role)
          + "';</script><script src=\"qwebchannel.js\"></script><script src=\"probe.js\"></script>" + extra;
+}
+
+// Runs the event loop until done() holds. Not qWaitFor or QTRY_*: they sleep
+// between passes, and every step of a page load waits for one.
+bool waitUntil(const std::function<bool()> &done, int timeout = PageTimeout)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() > timeout)
+            loop.quit();
+    });
+    tick.start(10);
+    loop.exec();
+    return done();
+}
+
+// Gives the page time to do what it would, with the event loop running.
+void settleFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 QJsonObject parse(const QString &text)
@@ -204,7 +235,7 @@ QJsonObject TestOriginGuard::waitForReport(const QString &role)
         report = parse(title.mid(7));
         return report.value(QStringLiteral("role")).toString() == role;
     };
-    if (!QTest::qWaitFor(arrived, PageTimeout)) {
+    if (!waitUntil(arrived)) {
         qWarning("no report from %s; the title is %s", qPrintable(role), qPrintable(view->title()));
         return QJsonObject();
     }
@@ -264,9 +295,10 @@ void TestOriginGuard::attack()
     QCOMPARE(refusals.count(), 0);
 
     if (attack.isEmpty()) {
-        QTRY_VERIFY_WITH_TIMEOUT(KavriTest::runScript(view->page(), QStringLiteral("window.linkReady === true"),
-                                                      PageTimeout).toBool(),
-                                 PageTimeout);
+        QVERIFY(waitUntil([this] {
+            return KavriTest::runScript(view->page(), QStringLiteral("window.linkReady === true"), PageTimeout)
+                .toBool();
+        }));
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QWidget *target = view->focusProxy() ? view->focusProxy() : view.get();
         QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(100, 100));
@@ -278,7 +310,7 @@ void TestOriginGuard::attack()
     if (blockedByQt6) {
         // An error page, or no navigation at all: give a document the time it
         // would need to ask, then make sure nothing did.
-        QTest::qWait(3000);
+        settleFor(3000);
         QVERIFY(!view->title().contains(QLatin1String("attacker")));
         QCOMPARE(secret->callers, QStringList(QStringLiteral("home")));
         QCOMPARE(systemEvents.events, QStringList(QStringLiteral("home")));
@@ -310,7 +342,7 @@ void TestOriginGuard::framesStayCutOff()
     // The transport exists in the main frame only, so not even a frame of
     // the allowed origin reaches the bridge; a Qt that changes this fails here.
     open(at(home, "/frames"));
-    QTRY_VERIFY_WITH_TIMEOUT(view->title().startsWith(QLatin1String("frames ")), PageTimeout);
+    QVERIFY(waitUntil([this] { return view->title().startsWith(QLatin1String("frames ")); }));
     const QJsonArray frames = QJsonDocument::fromJson(view->title().mid(7).toUtf8()).array();
     QCOMPARE(frames.size(), 3);
     QStringList roles;
@@ -364,7 +396,7 @@ void TestOriginGuard::pushesNeverReachARefusedDocument()
 
     open(at(home, "/leakhome"));
     view->setOriginCheckEnabled(checking);
-    QTRY_VERIFY_WITH_TIMEOUT(view->title().startsWith(QLatin1String("leaks ")), Rounds * 3000);
+    QVERIFY(waitUntil([this] { return view->title().startsWith(QLatin1String("leaks ")); }, Rounds * 3000));
     const int leaks = view->title().mid(6).toInt();
     if (checking)
         QCOMPARE(leaks, 0);
@@ -381,15 +413,16 @@ void TestOriginGuard::restrictedNavigationTurnsBack()
     view->page()->runJavaScript(QStringLiteral("location.href = '%1'").arg(at(other, "/attacker").toString()));
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     // Qt 6 asks before it navigates: the other document never loads.
-    QTest::qWait(3000);
+    settleFor(3000);
     QCOMPARE(refusals.count(), 0);
     QVERIFY(!view->title().contains(QLatin1String("attacker")));
 #else
     // Qt 5 does not ask: the other document commits, without the bridge, and
     // the view goes back to the allowed page.
-    QTRY_COMPARE_WITH_TIMEOUT(refusals.count(), 1, PageTimeout);
+    QVERIFY(waitUntil([&refusals] { return refusals.count() == 1; }));
 #endif
-    QTRY_COMPARE_WITH_TIMEOUT(view->url().port(), home.url(QStringLiteral("/")).port(), PageTimeout);
+    const int homePort = home.url(QStringLiteral("/")).port();
+    QVERIFY(waitUntil([&] { return view->url().port() == homePort; }));
     QVERIFY(!secret->callers.contains(QStringLiteral("attacker")));
 }
 
