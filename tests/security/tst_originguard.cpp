@@ -300,8 +300,15 @@ void TestOriginGuard::attack()
                 .toBool();
         }));
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        // The first clicks may come before the frame takes input: click
+        // until the page starts to leave.
+        QSignalSpy leaving(view->page(), &QWebEnginePage::loadStarted);
         QWidget *target = view->focusProxy() ? view->focusProxy() : view.get();
-        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(100, 100));
+        for (int click = 0; click < 40 && leaving.isEmpty(); ++click) {
+            QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(100, 100));
+            waitUntil([&] { return !leaving.isEmpty(); }, 500);
+        }
+        QVERIFY(!leaving.isEmpty());
     } else {
         view->page()->runJavaScript(attack);
     }
