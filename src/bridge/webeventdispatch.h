@@ -62,9 +62,9 @@ public:
     // Whether the document in the page may use the bridge. The view works it
     // out once per navigation; every message only reads it. A refused
     // document gets "origin not allowed", false, and no pushes; while held
-    // (a navigation is under way) requests are refused and pushes wait for
-    // the verdict on the document that commits. A dispatcher without a view
-    // is open.
+    // (a navigation is under way) the access check answers each message and
+    // pushes wait for the verdict on the document that commits. A dispatcher
+    // without a view is open.
     enum class PageAccess { Allowed, Held, Refused };
     void setPageAccess(PageAccess access);
     PageAccess pageAccess() const { return access; }

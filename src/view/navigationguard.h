@@ -24,7 +24,9 @@ namespace Kavri {
  * dispatcher is held: pushes wait, and each message is judged on both the
  * history's entry and the page's reported URL, which trails it by an event
  * for renderer-initiated navigations and leads it for the host's own loads.
- * Once settled, the verdict is a flag that messages only read.
+ * Once settled, the verdict is a flag that messages only read. URL and title
+ * changes outside such a span (Qt 5 announces no navigation that starts
+ * while a load is still under way) are reviewed as well.
  */
 class NavigationGuard : public QObject
 {
