@@ -32,7 +32,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QTimer>
 #include <QtWebChannel/QWebChannel>
-#include <QtWebEngineWidgets/QWebEnginePage>
+#include <QWebEnginePage>
 #include <QtWidgets/QApplication>
 
 #include <algorithm>

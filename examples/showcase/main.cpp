@@ -18,7 +18,10 @@ int main(int argc, char **argv)
 {
     // QtWebEngine needs a shared GL context, set before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Always on from Qt 6.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kavri Showcase"));
 

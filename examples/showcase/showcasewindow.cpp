@@ -61,7 +61,11 @@ ShowcaseWindow::ShowcaseWindow(Showcase *showcase, int windowId)
         webView->addEventModule(new TourModule(showcase), true);
 }
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+bool ShowcaseWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+#else
 bool ShowcaseWindow::nativeEvent(const QByteArray &eventType, void *message, long *result)
+#endif
 {
     if (frameless && frameless->nativeEvent(eventType, message, result))
         return true;

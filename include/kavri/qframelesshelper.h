@@ -54,11 +54,21 @@ public:
     ~QFramelessHelper() override;
 
     /*!
+     * The result type of QWidget::nativeEvent(): qintptr from Qt 6 on, long
+     * with Qt 5.
+     */
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    using NativeEventResult = qintptr;
+#else
+    using NativeEventResult = long;
+#endif
+
+    /*!
      * Answers the host widget's native event, as QWidget::nativeEvent() does:
      * when it returns true, return true from the host's nativeEvent() with
      * \a result as it was set. Answers nothing outside Windows.
      */
-    bool nativeEvent(const QByteArray &eventType, void *message, long *result);
+    bool nativeEvent(const QByteArray &eventType, void *message, NativeEventResult *result);
 
 Q_SIGNALS:
     /*!

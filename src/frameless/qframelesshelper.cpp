@@ -40,11 +40,11 @@ QFramelessHelper::QFramelessHelper(QWidget *hostWidget, QWidget *titleBarOwner, 
 
 QFramelessHelper::~QFramelessHelper() = default;
 
-bool QFramelessHelper::nativeEvent(const QByteArray &eventType, void *message, long *result)
+bool QFramelessHelper::nativeEvent(const QByteArray &eventType, void *message, NativeEventResult *result)
 {
     std::intptr_t answer = 0;
     if (!result || !backend->nativeEvent(eventType, message, &answer))
         return false;
-    *result = long(answer);
+    *result = NativeEventResult(answer);
     return true;
 }

@@ -25,6 +25,17 @@ Qt::CursorShape resizeCursorShape(FrameEdges edges)
     return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
 }
 
+// Qt 6 names an event's points after what they are relative to.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+QPointF localPoint(const QMouseEvent *event) { return event->position(); }
+QPointF windowPoint(const QMouseEvent *event) { return event->scenePosition(); }
+QPointF screenPoint(const QMouseEvent *event) { return event->globalPosition(); }
+#else
+QPointF localPoint(const QMouseEvent *event) { return event->localPos(); }
+QPointF windowPoint(const QMouseEvent *event) { return event->windowPos(); }
+QPointF screenPoint(const QMouseEvent *event) { return event->screenPos(); }
+#endif
+
 } // namespace
 
 WindowManagerBackend::WindowManagerBackend(QWidget *host, TitleBarQuestion isTitleBar)
@@ -75,7 +86,7 @@ bool WindowManagerBackend::mousePress(QMouseEvent *event)
     // The window manager kept the release of an earlier operation.
     press = Press::None;
 
-    const QPoint global = event->globalPos();
+    const QPoint global = screenPoint(event).toPoint();
     pressEdges = resizeEdgesAt(global);
     if (pressEdges)
         press = Press::Border;
@@ -87,11 +98,14 @@ bool WindowManagerBackend::mousePress(QMouseEvent *event)
     // it would take the release of a plain click, which double-clicks need,
     // and a release quicker than its grab (a tap) would leave it dragging
     // with no button held.
-    pressLocal = event->localPos();
-    pressWindow = event->windowPos();
-    pressScreen = event->screenPos();
+    pressLocal = localPoint(event);
+    pressWindow = windowPoint(event);
+    pressScreen = screenPoint(event);
     pressModifiers = event->modifiers();
     pressSource = event->source();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    pressDevice = event->pointingDevice();
+#endif
     pressTime = event->timestamp();
     return true;
 }
@@ -153,7 +167,7 @@ bool WindowManagerBackend::mouseRelease(QMouseEvent *event)
 // there, and its cursor updates cannot fight the resize cursor.
 bool WindowManagerBackend::hover(const QMouseEvent *event)
 {
-    if (const FrameEdges edges = resizeEdgesAt(event->globalPos())) {
+    if (const FrameEdges edges = resizeEdgesAt(screenPoint(event).toPoint())) {
         showResizeCursor(edges);
         return true;
     }
@@ -197,8 +211,13 @@ void WindowManagerBackend::restoreCursor()
 // denied, before the motion that follows it.
 void WindowManagerBackend::replayPress()
 {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QMouseEvent replay(QEvent::MouseButtonPress, pressLocal, pressWindow, pressScreen, Qt::LeftButton,
+                       Qt::LeftButton, pressModifiers, pressSource, pressDevice);
+#else
     QMouseEvent replay(QEvent::MouseButtonPress, pressLocal, pressWindow, pressScreen, Qt::LeftButton,
                        Qt::LeftButton, pressModifiers, pressSource);
+#endif
     replay.setTimestamp(pressTime);
     replaying = true;
     QCoreApplication::sendEvent(window, &replay);

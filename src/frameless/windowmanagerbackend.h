@@ -13,6 +13,7 @@
 #include <QtGui/QCursor>
 
 class QMouseEvent;
+class QPointingDevice;
 class QWidget;
 class QWindow;
 
@@ -74,6 +75,9 @@ private:
     QPointF pressScreen;
     Qt::KeyboardModifiers pressModifiers;
     Qt::MouseEventSource pressSource = Qt::MouseEventNotSynthesized;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const QPointingDevice *pressDevice = nullptr;
+#endif
     ulong pressTime = 0;
     bool replaying = false;
 

@@ -86,6 +86,20 @@ bool appendRegion(const json &item, QList<TitleRectData> &out, bool &maximize)
     return true;
 }
 
+// QRect::contains(point, false), computed wide: Qt's own subtracts one from
+// an edge, which overflows at INT_MIN, and Qt 5 and Qt 6 builds then answer
+// differently for the same region.
+bool containsWithEdges(const QRect &rect, QPoint point)
+{
+    const auto within = [](std::int64_t near, std::int64_t far, std::int64_t value) {
+        // A far edge left of (above) the near one spans the other way.
+        if (far < near - 1)
+            return value >= far + 1 && value <= near - 1;
+        return value >= near && value <= far;
+    };
+    return within(rect.left(), rect.right(), point.x()) && within(rect.top(), rect.bottom(), point.y());
+}
+
 } // namespace
 
 bool parseTitleBarRegions(json &envelope, QList<TitleRectData> &out, QRect *maximizeButton)
@@ -128,7 +142,7 @@ bool matchTitleBar(QList<TitleRectData> &regions, QPoint local)
     // Read through a const reference: a non-const walk could detach the list.
     const QList<TitleRectData> &list = regions;
     for (const TitleRectData &region : list) {
-        if (region.rect.contains(local, false) != region.status) {
+        if (containsWithEdges(region.rect, local) != region.status) {
             regions.clear();
             return false;
         }

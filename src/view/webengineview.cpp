@@ -8,8 +8,8 @@
 #include "view/titlebarregions.h"
 
 #include <QtWebChannel/QWebChannel>
-#include <QtWebEngineWidgets/QWebEnginePage>
-#include <QtWebEngineWidgets/QWebEngineSettings>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 

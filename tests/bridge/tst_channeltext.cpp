@@ -295,7 +295,7 @@ void TestChannelText::readsChannelTexts()
     QVERIFY(identical(Kavri::readChannelText(cut), json{{"a", 1u}}));
     const QString bom = QChar(0xFEFF) + QStringLiteral("[\"\u00e9\"]");
     QVERIFY(identical(Kavri::readChannelText(bom), json::array({"\xc3\xa9"})));
-    QVERIFY_EXCEPTION_THROWN(Kavri::readChannelText(QChar(0) + QStringLiteral("{}")), json::parse_error);
+    QVERIFY_THROWS_EXCEPTION(json::parse_error, Kavri::readChannelText(QChar(0) + QStringLiteral("{}")));
 }
 
 void TestChannelText::readsChannelTextsLikeToUtf8_data()

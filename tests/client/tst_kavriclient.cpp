@@ -10,7 +10,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
-#include <QtWebEngineWidgets/QWebEnginePage>
+#include <QWebEnginePage>
 #include <QtWidgets/QMenu>
 
 #include <chrono>
@@ -189,7 +189,7 @@ json TestKavriClient::run(const QString &body, QWebEnginePage *page)
     (void)QTest::qWaitFor([&] {
         const QVariant value = js(page, QStringLiteral("window.%1").arg(slot));
         outcome = value.toString();
-        return value.type() == QVariant::String;
+        return value.userType() == QMetaType::QString;
     }, Timeout);
     if (outcome.isEmpty())
         return json("timed out");

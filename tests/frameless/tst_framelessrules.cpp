@@ -48,7 +48,10 @@ void TestFramelessRules::roundsHalvesUp()
     QFETCH(double, value);
     QFETCH(int, expected);
     QCOMPARE(roundHalfUp(value), expected);
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6's qRound takes negative halves away from zero instead.
     QCOMPARE(roundHalfUp(value), qRound(value));
+#endif
 }
 
 void TestFramelessRules::convertsNativeToLogical_data()

@@ -13,7 +13,7 @@
 #include <QtCore/QProcess>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
-#include <QtWebEngineWidgets/QWebEnginePage>
+#include <QWebEnginePage>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 

@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The Kavri authors
 # SPDX-License-Identifier: MIT
 # cmake -P script behind the install_consumer test; see CMakeLists.txt.
-foreach(var KAVRI_BUILD_DIR WORK_DIR CONSUMER_SOURCE_DIR CONSUMER_GENERATOR)
+foreach(var KAVRI_BUILD_DIR KAVRI_PACKAGE WORK_DIR CONSUMER_SOURCE_DIR CONSUMER_GENERATOR)
     if(NOT ${var})
         message(FATAL_ERROR "${var} is not set")
     endif()
@@ -44,16 +44,17 @@ run("configure consumer" ${CMAKE_COMMAND}
     -S ${CONSUMER_SOURCE_DIR} -B ${consumer_build} -G ${CONSUMER_GENERATOR}
     -DCMAKE_PREFIX_PATH=${stage}
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+    -DKAVRI_PACKAGE=${KAVRI_PACKAGE}
     ${compiler_args} ${build_type_args})
 
 # The package must come from the stage, not from the build tree or the system.
-file(STRINGS ${consumer_build}/CMakeCache.txt kavri_dir REGEX "^Kavri_DIR:")
-string(REGEX REPLACE "^Kavri_DIR:[A-Z]+=" "" kavri_dir "${kavri_dir}")
+file(STRINGS ${consumer_build}/CMakeCache.txt kavri_dir REGEX "^${KAVRI_PACKAGE}_DIR:")
+string(REGEX REPLACE "^${KAVRI_PACKAGE}_DIR:[A-Z]+=" "" kavri_dir "${kavri_dir}")
 file(REAL_PATH "${stage}" real_stage)
 file(REAL_PATH "${kavri_dir}" real_kavri_dir)
 string(FIND "${real_kavri_dir}" "${real_stage}/" at)
 if(NOT at EQUAL 0)
-    message(FATAL_ERROR "Kavri was found in ${kavri_dir}, outside the stage ${stage}")
+    message(FATAL_ERROR "${KAVRI_PACKAGE} was found in ${kavri_dir}, outside the stage ${stage}")
 endif()
 
 run("build consumer" ${CMAKE_COMMAND} --build ${consumer_build} ${config_args})

@@ -8,6 +8,12 @@
 
 #include "webengineenv.h"
 
+// Qt 6.3 renamed the macro and put the exception type first.
+#if QT_VERSION < QT_VERSION_CHECK(6, 3, 0)
+#define QVERIFY_THROWS_EXCEPTION(exceptiontype, ...) \
+    QVERIFY_EXCEPTION_THROWN((__VA_ARGS__), exceptiontype)
+#endif
+
 // QTEST_MAIN with the web engine prepared before the application exists.
 #define KAVRI_TEST_MAIN(TestObject) \
     int main(int argc, char **argv) \

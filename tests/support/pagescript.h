@@ -6,7 +6,7 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QVariant>
 #include <QtTest/QtTest>
-#include <QtWebEngineWidgets/QWebEnginePage>
+#include <QWebEnginePage>
 
 #include <memory>
 

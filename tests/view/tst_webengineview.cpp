@@ -9,7 +9,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
-#include <QtWebEngineWidgets/QWebEnginePage>
+#include <QWebEnginePage>
 #include <QtWidgets/QMenu>
 
 #include <memory>
