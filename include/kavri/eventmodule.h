@@ -16,6 +16,20 @@
 #include <list>
 #include <string>
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+// Qt 6's moc records stream operators for every complete type in a signal or
+// slot. json converts implicitly to anything, so that lookup drags in traits
+// of Qt's incomplete types and fails to compile: json has no Qt streaming.
+class QDataStream;
+class QDebug;
+template <>
+struct QTypeTraits::has_ostream_operator<QDataStream, json> : std::false_type {};
+template <>
+struct QTypeTraits::has_istream_operator<QDataStream, json> : std::false_type {};
+template <>
+struct QTypeTraits::has_ostream_operator<QDebug, json> : std::false_type {};
+#endif
+
 class QMenu;
 class ShareEventModule;
 class WebEventDispatch;
