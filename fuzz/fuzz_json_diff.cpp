@@ -52,6 +52,16 @@ void compareWriters(const json &value)
     std::string alone;
     if (!Kavri::writeJsonFast(value, alone) && expected.compare(0, 2, "ok") == 0)
         fail("quick writer refused a value the library writes", expected, expected);
+
+    // A push written from its parts is the envelope's text.
+    const json envelope = {{"data", value}, {"event", "tick"}, {"module", "demo"}};
+    std::string push;
+    const std::size_t length = Kavri::writePushInto("tick", &value, "demo", push);
+    const std::string pushed = length == std::string::npos ? "refused" : "ok " + push.substr(0, length);
+    std::string whole;
+    const std::string expectedPush = outcome([&] { whole = Kavri::writeJsonReference(envelope); }, &whole);
+    if (pushed != expectedPush && !(pushed == "refused" && expectedPush.compare(0, 2, "ok") != 0))
+        fail("push written differently", pushed, expectedPush);
 }
 
 void compareReaders(const char *begin, const char *end)

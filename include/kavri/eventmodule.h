@@ -108,8 +108,9 @@ public:
 private:
     friend class WebEventDispatch;
 
-    void sentToWeb(json &envelope);
-    void broadcastToWeb(json &envelope);
+    // The push envelope is written straight from its parts: data is not copied.
+    void sentToWeb(const std::string &eventName, const json *data);
+    void broadcastToWeb(const std::string &eventName, const json *data);
 
     std::list<ShareEventModule *> shareModules;
     std::string name;

@@ -39,4 +39,18 @@ QString writeChannelText(const json &value)
     return QString::fromUtf8(text.data(), int(text.size()));
 }
 
+QString writePushText(const std::string &eventName, const json *data, const std::string &moduleName)
+{
+    ChannelBuffer buffer;
+    const std::size_t length = writePushInto(eventName, data, moduleName, buffer.bytes());
+    if (length != std::string::npos)
+        return QString::fromUtf8(buffer.bytes().data(), int(length));
+    // The library reports the envelope's first bad string itself.
+    json envelope = {{"event", eventName}, {"module", moduleName}};
+    if (data)
+        envelope["data"] = *data;
+    const std::string text = writeJsonReference(envelope);
+    return QString::fromUtf8(text.data(), int(text.size()));
+}
+
 } // namespace Kavri

@@ -20,6 +20,12 @@ json readChannelText(const QString &text);
 // json::type_error (316) for invalid UTF-8 in a string.
 QString writeChannelText(const json &value);
 
+// writeChannelText of the push envelope {"data": *data, "event": eventName,
+// "module": moduleName}, "data" only when data is given (a null included),
+// without copying the data into an envelope first. Throws as writing that
+// envelope would.
+QString writePushText(const std::string &eventName, const json *data, const std::string &moduleName);
+
 } // namespace Kavri
 
 #endif // KAVRI_CHANNELTEXT_H

@@ -217,6 +217,34 @@ std::size_t writeJsonInto(const json &value, std::string &buffer)
     return writeValue(value, output) ? output.written() : std::string::npos;
 }
 
+std::size_t writePushInto(const std::string &eventName, const json *data, const std::string &moduleName,
+                          std::string &buffer)
+{
+    Output output(buffer, 0);
+    static const char dataKey[] = "{\"data\":";
+    static const char eventKey[] = "\"event\":";
+    static const char moduleKey[] = ",\"module\":";
+    if (data) {
+        output.ensure(sizeof dataKey);
+        output.putUnchecked(dataKey, sizeof dataKey - 1);
+        if (!writeValue(*data, output))
+            return std::string::npos;
+        output.put(',');
+    } else {
+        output.put('{');
+    }
+    output.ensure(sizeof eventKey);
+    output.putUnchecked(eventKey, sizeof eventKey - 1);
+    if (!writeString(eventName, output))
+        return std::string::npos;
+    output.ensure(sizeof moduleKey);
+    output.putUnchecked(moduleKey, sizeof moduleKey - 1);
+    if (!writeString(moduleName, output))
+        return std::string::npos;
+    output.put('}');
+    return output.written();
+}
+
 std::string writeJsonReference(const json &value)
 {
     return value.dump(-1, ' ', false, json::error_handler_t::strict);

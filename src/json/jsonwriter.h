@@ -25,6 +25,12 @@ bool writeJsonFast(const json &value, std::string &out);
 // leaves to the library.
 std::size_t writeJsonInto(const json &value, std::string &buffer);
 
+// writeJsonInto for the push envelope {"data": *data, "event": eventName,
+// "module": moduleName} ("data" only when given, a null included), written
+// without building that envelope: the data is not copied.
+std::size_t writePushInto(const std::string &eventName, const json *data, const std::string &moduleName,
+                          std::string &buffer);
+
 // The library's own dump with those settings.
 std::string writeJsonReference(const json &value);
 

@@ -53,41 +53,30 @@ void EventModule::contextMenu(const json &, QMenu *)
 
 void EventModule::send(const std::string &eventName)
 {
-    json envelope;
-    envelope["event"] = eventName;
-    sentToWeb(envelope);
+    sentToWeb(eventName, nullptr);
 }
 
 void EventModule::send(const std::string &eventName, const json &data)
 {
-    json envelope;
-    envelope["event"] = eventName;
-    envelope["data"] = data;
-    sentToWeb(envelope);
+    sentToWeb(eventName, &data);
 }
 
 void EventModule::broadcast(const std::string &eventName)
 {
-    json envelope;
-    envelope["event"] = eventName;
-    broadcastToWeb(envelope);
+    broadcastToWeb(eventName, nullptr);
 }
 
 void EventModule::broadcast(const std::string &eventName, const json &data)
 {
-    json envelope;
-    envelope["event"] = eventName;
-    envelope["data"] = data;
-    broadcastToWeb(envelope);
+    broadcastToWeb(eventName, &data);
 }
 
-void EventModule::sentToWeb(json &envelope)
+void EventModule::sentToWeb(const std::string &eventName, const json *data)
 {
     if (QThread::currentThread() != thread()) {
         // Written on the calling thread, which also gets any exception; sent
         // from ours behind what that thread posted before.
-        envelope["module"] = name;
-        const QString text = Kavri::writeChannelText(envelope);
+        const QString text = Kavri::writePushText(eventName, data, name);
         QMetaObject::invokeMethod(
             this, [this, text] {
                 if (WebEventDispatch *target = dispatcher.data())
@@ -100,14 +89,12 @@ void EventModule::sentToWeb(json &envelope)
     WebEventDispatch *target = dispatcher.data();
     if (!target)
         return;
-    envelope["module"] = name;
-    target->pushToPage(Kavri::writeChannelText(envelope));
+    target->pushToPage(Kavri::writePushText(eventName, data, name));
 }
 
-void EventModule::broadcastToWeb(json &envelope)
+void EventModule::broadcastToWeb(const std::string &eventName, const json *data)
 {
-    envelope["module"] = "*";
-    const QString text = Kavri::writeChannelText(envelope);
+    const QString text = Kavri::writePushText(eventName, data, "*");
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(this, [text] { WebEventDispatch::emitToAll(text); }, Qt::QueuedConnection);
         return;

@@ -68,6 +68,8 @@ private slots:
     void readsChannelTextsLikeToUtf8_data();
     void readsChannelTextsLikeToUtf8();
     void keepsBuffersOnlyWhileBusy();
+    void writesPushTexts_data();
+    void writesPushTexts();
     void writesLikeTheLibrary_data();
     void writesLikeTheLibrary();
     void writesChannelTexts();
@@ -354,6 +356,47 @@ void TestChannelText::keepsBuffersOnlyWhileBusy()
     // Idle: the large buffer goes back.
     QTRY_VERIFY_WITH_TIMEOUT(ChannelBuffer::keptBytes() <= ChannelBuffer::KeptBytes, 5 * ChannelBuffer::IdleMs);
     QCOMPARE(Kavri::writeChannelText(json{{"data", "small"}}), QStringLiteral("{\"data\":\"small\"}"));
+}
+
+void TestChannelText::writesPushTexts_data()
+{
+    QTest::addColumn<std::string>("event");
+    QTest::addColumn<bool>("hasData");
+    QTest::addColumn<json>("data");
+    QTest::addColumn<std::string>("module");
+
+    QTest::newRow("no data") << std::string("tick") << false << json() << std::string("demo");
+    QTest::newRow("null data") << std::string("tick") << true << json() << std::string("demo");
+    QTest::newRow("nested data") << std::string("tick") << true
+                                 << json::parse(R"({"z":[1,2.5,{"b":null,"a":"\u00e9"}],"a":true})")
+                                 << std::string("demo");
+    QTest::newRow("escapes in names") << raw("t\"i\nck") << true << json("x") << raw("de\\mo\x01");
+    QTest::newRow("broadcast") << std::string("") << true << json(5) << std::string("*");
+    // The library's own error, with the byte index in the first bad string.
+    QTest::newRow("invalid data") << std::string("tick") << true << json::array({"ok", raw("a\xff")})
+                                  << std::string("demo");
+    QTest::newRow("invalid event") << raw("ti\xc3") << true << json("x") << std::string("demo");
+    QTest::newRow("invalid event and data") << raw("\xfe") << true << json(raw("ab\xff")) << std::string("demo");
+    QTest::newRow("invalid module") << std::string("tick") << false << json() << raw("\xe2\x82");
+}
+
+// A push is written from its parts; it must be the envelope's text to the byte.
+void TestChannelText::writesPushTexts()
+{
+    QFETCH(std::string, event);
+    QFETCH(bool, hasData);
+    QFETCH(json, data);
+    QFETCH(std::string, module);
+
+    json envelope = {{"event", event}, {"module", module}};
+    if (hasData)
+        envelope["data"] = data;
+    QString expected;
+    const QString expectedOutcome = outcome([&] { expected = Kavri::writeChannelText(envelope); });
+    QString got;
+    QCOMPARE(outcome([&] { got = Kavri::writePushText(event, hasData ? &data : nullptr, module); }),
+             expectedOutcome);
+    QCOMPARE(got, expected);
 }
 
 void TestChannelText::writesLikeTheLibrary_data()
