@@ -3,6 +3,10 @@
 #ifndef KAVRI_DEFERREDREPLY_H
 #define KAVRI_DEFERREDREPLY_H
 
+/*! \file
+ * DeferredReply: a page request answered later, from any thread.
+ */
+
 #include <kavri/json.h>
 #include <kavri/kavri_export.h>
 

@@ -3,6 +3,10 @@
 #ifndef KAVRI_EVENTMODULE_H
 #define KAVRI_EVENTMODULE_H
 
+/*! \file
+ * EventModule, the base of every module; includes the whole JSON library and ShareEventModule.
+ */
+
 #include <kavri/deferredreply.h>
 #include <kavri/json.h>
 #include <kavri/kavri_export.h>

@@ -3,6 +3,17 @@
 #ifndef KAVRI_EXPORT_H
 #define KAVRI_EXPORT_H
 
+/*! \file
+ * The export macro of the library's symbols.
+ */
+
+/*!
+ * \def KAVRI_EXPORT
+ * Marks a class or function of the library's interface: exported while the
+ * library is built, imported by its users. Define KAVRI_STATIC_DEFINE when
+ * linking a static Kavri.
+ */
+
 #include <QtCore/qglobal.h>
 
 #if defined(KAVRI_STATIC_DEFINE)

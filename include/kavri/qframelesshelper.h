@@ -3,6 +3,10 @@
 #ifndef KAVRI_QFRAMELESSHELPER_H
 #define KAVRI_QFRAMELESSHELPER_H
 
+/*! \file
+ * QFramelessHelper: a window without native frame that keeps native resizing, moving and maximising.
+ */
+
 #include <kavri/kavri_export.h>
 
 #include <QtCore/QByteArray>

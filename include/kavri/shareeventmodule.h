@@ -3,6 +3,10 @@
 #ifndef KAVRI_SHAREEVENTMODULE_H
 #define KAVRI_SHAREEVENTMODULE_H
 
+/*! \file
+ * ShareEventModule: a handler that several modules consult.
+ */
+
 #include <kavri/eventmodule.h>
 
 /*!

@@ -3,6 +3,10 @@
 #ifndef KAVRI_SIGNALEVENTMODULE_H
 #define KAVRI_SIGNALEVENTMODULE_H
 
+/*! \file
+ * SignalEventModule: a module answered through a signal.
+ */
+
 #include <kavri/eventmodule.h>
 
 /*!

@@ -3,6 +3,10 @@
 #ifndef KAVRI_TITLERECTDATA_H
 #define KAVRI_TITLERECTDATA_H
 
+/*! \file
+ * TitleRectData: one title-bar region reported by the page.
+ */
+
 #include <kavri/kavri_export.h>
 
 #include <QtCore/QRect>

@@ -3,6 +3,10 @@
 #ifndef KAVRI_WEBENGINEVIEW_H
 #define KAVRI_WEBENGINEVIEW_H
 
+/*! \file
+ * WebEngineView: the web view of a Kavri application, with the bridge in place.
+ */
+
 #include <kavri/json.h>
 #include <kavri/kavri_export.h>
 #include <kavri/titlerectdata.h>

@@ -3,6 +3,10 @@
 #ifndef KAVRI_WINDOWMODULE_H
 #define KAVRI_WINDOWMODULE_H
 
+/*! \file
+ * WindowModule: the built-in module behind a page's title-bar buttons.
+ */
+
 #include <kavri/eventmodule.h>
 
 #include <QtCore/QPointer>
