@@ -4,7 +4,6 @@
 
 #include "appmodule.h"
 
-#include <kavri/qframelesshelper.h>
 #include <kavri/webengineview.h>
 #include <kavri/windowmodule.h>
 
@@ -29,11 +28,7 @@ MainWindow::MainWindow(const QUrl &page, QWidget *parent)
     webView->addEventModule(new AppModule);
 }
 
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
-#else
-bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, long *result)
-#endif
+bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, QFramelessHelper::NativeEventResult *result)
 {
     // The helper first: on Windows it answers the hit tests of the missing frame.
     if (frameless->nativeEvent(eventType, message, result))

@@ -3,10 +3,11 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include <kavri/qframelesshelper.h>
+
 #include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
 
-class QFramelessHelper;
 class WebEngineView;
 
 // A frameless window filled by the page, which draws its own title bar.
@@ -18,11 +19,8 @@ public:
     WebEngineView *view() const { return webView; }
 
 protected:
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
-#else
-    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
-#endif
+    // The result is a long with Qt 5, a qintptr with Qt 6.
+    bool nativeEvent(const QByteArray &eventType, void *message, QFramelessHelper::NativeEventResult *result) override;
 
 private:
     WebEngineView *webView;
