@@ -7,6 +7,7 @@
 #include "json/jsonwriter.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QMetaMethod>
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtGui/QCursor>
@@ -187,8 +188,46 @@ void WebEventDispatch::pushToPage(const QString &text)
     deliver(text, false);
 }
 
+int WebEventDispatch::bridgeVersion()
+{
+    // Before its first call the new client still subscribes to pushes:
+    // only then is it told, unless the subscription is already there.
+    clientStarting = true;
+    if (isSignalConnected(QMetaMethod::fromSignal(&WebEventDispatch::signalToWeb)))
+        clientStarted();
+    return 2;
+}
+
+void WebEventDispatch::connectNotify(const QMetaMethod &signal)
+{
+    if (clientStarting && signal == QMetaMethod::fromSignal(&WebEventDispatch::signalToWeb))
+        clientStarted();
+}
+
+void WebEventDispatch::clientStarted()
+{
+    if (!clientStarting)
+        return;
+    clientStarting = false;
+    // Queued: we are inside the channel's handling of the client's message.
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (clientListener)
+                clientListener();
+        },
+        Qt::QueuedConnection);
+}
+
+void WebEventDispatch::forgetPage()
+{
+    openReplies.clear();
+    clientStarting = false;
+}
+
 void WebEventDispatch::deliver(const QString &text, bool reply)
 {
+    if (rendererGone)
+        return;
     // A push is sent ahead of a commit that may already be on its way: while
     // held, only a settled verdict lets it through.
     if (access == PageAccess::Held && accessCheck)
@@ -205,6 +244,7 @@ void WebEventDispatch::deliver(const QString &text, bool reply)
 
 QString WebEventDispatch::msgToQt(const QString &msg)
 {
+    clientStarted();
     if (access != PageAccess::Allowed && !allowed())
         return QStringLiteral("{\"error\":\"origin not allowed\"}");
     json request;
@@ -443,6 +483,7 @@ void WebEventDispatch::reportMenuClosed(const std::string &moduleName, const jso
 
 bool WebEventDispatch::sysmsgToQt(const QString &msg)
 {
+    clientStarted();
     if (access != PageAccess::Allowed && !allowed())
         return false;
     try {

@@ -41,6 +41,9 @@ class ReplyRoute;
 class WebEventDispatch : public QObject
 {
     Q_OBJECT
+    // Read by every channel client as it starts: the sign that a page's
+    // client has connected. 2: replies may be deferred.
+    Q_PROPERTY(int bridgeVersion READ bridgeVersion CONSTANT)
 public:
     explicit WebEventDispatch(QObject *parent);
     ~WebEventDispatch() override;
@@ -72,6 +75,16 @@ public:
     // settle the access in passing.
     void setAccessCheck(std::function<bool()> check) { accessCheck = std::move(check); }
 
+    int bridgeVersion();
+    // Called on a later turn once a page's client has started and can
+    // receive pushes (it subscribed to signalToWeb, or made a call).
+    void setClientListener(std::function<void()> listener) { clientListener = std::move(listener); }
+    // The page that asked has gone: its deferred answers go nowhere.
+    void forgetPage();
+    // While the renderer is dead, pushes and answers are dropped instead of
+    // piling up in Qt's queue for a page that is not there.
+    void setRendererGone(bool gone) { rendererGone = gone; }
+
     // Every push to this dispatcher's page goes through here.
     void pushToPage(const QString &text);
     // The host's registration; the slot of the same name is the page's.
@@ -89,7 +102,12 @@ public Q_SLOTS:
     bool sysmsgToQt(const QString &msg);
     void addEventModule(EventModule *eventModule, bool deleted = true);
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+
 private:
+    void clientStarted();
+
     struct ModuleEntry
     {
         EventModule *eventModule = nullptr;
@@ -129,6 +147,10 @@ private:
     // Deferred requests whose page waits for an answer.
     std::unordered_set<quint64> openReplies;
     quint64 lastReplyId = 0;
+
+    std::function<void()> clientListener;
+    bool clientStarting = false;
+    bool rendererGone = false;
 
     PageAccess access = PageAccess::Allowed;
     std::function<bool()> accessCheck;

@@ -5,6 +5,7 @@
 #include "bridge/webeventdispatch.h"
 #include "pagescript/clientresources.h"
 #include "view/navigationguard.h"
+#include "view/pagelifecycle.h"
 #include "view/titlebarregions.h"
 
 #include <QtWebChannel/QWebChannel>
@@ -32,6 +33,9 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     // Watching before the load: the first document is judged like any other.
     navigationGuard = new Kavri::NavigationGuard(eventDispatch, url, this);
     connect(navigationGuard, &Kavri::NavigationGuard::documentRefused, this, &WebEngineView::bridgeRefused);
+    lifecycle = new Kavri::PageLifecycle(eventDispatch, channel, this);
+    connect(lifecycle, &Kavri::PageLifecycle::pageConnected, this, &WebEngineView::pageConnected);
+    connect(lifecycle, &Kavri::PageLifecycle::pageGone, this, &WebEngineView::pageGone);
     // A menu position from the page is in CSS pixels of the viewport.
     eventDispatch->setPagePointMapper(
         [this](const QPointF &point) { return mapToGlobal((point * zoomFactor()).toPoint()); });
@@ -79,6 +83,7 @@ void WebEngineView::preparePage(QWebEnginePage *page)
     page->setWebChannel(channel);
     page->setBackgroundColor(Qt::transparent);
     navigationGuard->watch(page);
+    lifecycle->watch(page);
 }
 
 void WebEngineView::addEventModule(EventModule *eventModule, bool deleted)

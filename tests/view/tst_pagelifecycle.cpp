@@ -1,0 +1,148 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
+// The page's lifecycle as the host sees it: a client connecting, the page
+// going on a reload, and a renderer killed in the middle of requests and
+// pushes, after which the next load has the bridge and the same modules.
+#include <kavri/webengineview.h>
+
+#include "bridge/webeventdispatch.h"
+#include "echomodule.h"
+#include "kavritest.h"
+#include "pagescript.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtTest/QSignalSpy>
+#include <QWebEnginePage>
+
+#include <csignal>
+#include <memory>
+
+#include <sys/types.h>
+#include <signal.h>
+
+namespace {
+
+constexpr int Timeout = 30000;
+
+// Answers on the next turn of the event loop.
+class LaterModule : public EventModule
+{
+public:
+    LaterModule() : EventModule("later") {}
+    bool onMessage(const std::string &, json &envelope) override
+    {
+        auto reply = std::make_shared<DeferredReply>(DeferredReply::take(envelope));
+        QTimer::singleShot(0, this, [reply, data = envelope["data"]] { reply->answer(data); });
+        return true;
+    }
+};
+
+} // namespace
+
+class TestPageLifecycle : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void connectedAndGoneAcrossAReload();
+    void rendererKilledInAFloodThenReloaded();
+
+private:
+    QVariant js(const QString &code) { return KavriTest::runScript(view->page(), code, Timeout); }
+    int pageNumber(const char *member) { return js(QStringLiteral("seen.%1").arg(QLatin1String(member))).toInt(); }
+
+    std::unique_ptr<WebEngineView> view;
+    QPointer<EventModule> echo;
+    EventModule *clock = nullptr;
+    QStringList events;
+    int connections = 0;
+};
+
+void TestPageLifecycle::init()
+{
+    view = std::make_unique<WebEngineView>(QUrl(QStringLiteral("qrc:///kavritest/lifecyclepage.html")));
+    echo = new KavriTest::EchoModule;
+    view->addEventModule(echo);
+    view->addEventModule(new LaterModule);
+    clock = new EventModule("clock");
+    view->addEventModule(clock);
+    events.clear();
+    connections = 0;
+    // The host sends its first state as soon as the client is there.
+    connect(view.get(), &WebEngineView::pageConnected, this, [this] {
+        events << QStringLiteral("connected");
+        clock->send("state", ++connections);
+    });
+    connect(view.get(), &WebEngineView::pageGone, this, [this](bool crashed) {
+        events << (crashed ? QStringLiteral("crashed") : QStringLiteral("gone"));
+    });
+    view->resize(400, 300);
+    view->show();
+}
+
+void TestPageLifecycle::cleanup()
+{
+    view.reset();
+}
+
+void TestPageLifecycle::connectedAndGoneAcrossAReload()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(connections, 1, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(pageNumber("firstState"), 1, Timeout);
+
+    view->reload();
+    QTRY_COMPARE_WITH_TIMEOUT(connections, 2, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(pageNumber("firstState"), 2, Timeout);
+    QCOMPARE(events, (QStringList{QStringLiteral("connected"), QStringLiteral("gone"), QStringLiteral("connected")}));
+
+    // Within the document nothing goes.
+    js(QStringLiteral("location.hash = '#elsewhere'; history.pushState({}, '', '#pushed'); true"));
+    QTest::qWait(300);
+    QCOMPARE(events.size(), 3);
+}
+
+void TestPageLifecycle::rendererKilledInAFloodThenReloaded()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(connections, 1, Timeout);
+    auto *dispatch = view->findChild<WebEventDispatch *>();
+    QVERIFY(dispatch);
+    QSignalSpy pushes(dispatch, &WebEventDispatch::signalToWeb);
+    QSignalSpy gone(view.get(), &WebEngineView::pageGone);
+
+    // 200 pushes of 10 KB a second and a page that keeps asking.
+    const std::string text(10 * 1024, 'x');
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] { clock->send("tick", text); });
+    ticker.start(5);
+    js(QStringLiteral("flood(); true"));
+    QTRY_VERIFY_WITH_TIMEOUT(pageNumber("answered") > 200 && pageNumber("pushes") > 20, Timeout);
+
+    const qint64 pid = view->page()->renderProcessPid();
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    QVERIFY(gone.wait(Timeout));
+    QCOMPARE(gone.at(0).at(0).toBool(), true);
+
+    // No page: the pushes go nowhere, not into Qt's queue.
+    QTest::qWait(100);
+    const int pushedWhileDead = pushes.size();
+    QTest::qWait(300);
+    QCOMPARE(pushes.size(), pushedWhileDead);
+
+    view->reload();
+    QTRY_COMPARE_WITH_TIMEOUT(connections, 2, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(pageNumber("firstState"), 2, Timeout);
+    js(QStringLiteral("flood(); true"));
+    QTRY_VERIFY_WITH_TIMEOUT(pageNumber("answered") > 200 && pageNumber("pushes") > 20, Timeout);
+    ticker.stop();
+    QCOMPARE(pageNumber("wrong"), 0);
+    // The very modules from before the crash answered.
+    QVERIFY(echo);
+    QCOMPARE(events, (QStringList{QStringLiteral("connected"), QStringLiteral("crashed"), QStringLiteral("connected")}));
+}
+
+KAVRI_TEST_MAIN(TestPageLifecycle)
+#include "tst_pagelifecycle.moc"
