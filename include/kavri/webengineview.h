@@ -143,14 +143,19 @@ public:
 Q_SIGNALS:
     /*! Emitted when a document the bridge does not answer, at \a url, has committed in the page. */
     void bridgeRefused(const QUrl &url);
-    // A page's channel client has connected and receives pushes from now
-    // on: the moment to send it its first state. Pushes sent while no client
-    // is connected (before this, and after pageGone) are lost.
+    /*!
+     * Emitted when a page's channel client has connected; it receives pushes
+     * from now on, so this is the moment to send it its first state. Pushes
+     * sent while no client is connected (before this, and after pageGone())
+     * are lost.
+     */
     void pageConnected();
-    // The page's document has gone: a reload or navigation started, or its
-    // renderer died (crashed true). Its deferred requests are dropped. After
-    // a crash the next load (reload() or any other) gets the bridge back with
-    // the same modules; until then pushes are dropped.
+    /*!
+     * Emitted when the page's document has gone: a reload or navigation
+     * started, or its renderer died (\a crashed true). Its deferred requests
+     * are dropped. After a crash the next load (reload() or any other) gets
+     * the bridge back with the same modules; until then pushes are dropped.
+     */
     void pageGone(bool crashed);
 
 public Q_SLOTS:
