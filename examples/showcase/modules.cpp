@@ -9,9 +9,14 @@
 #include <kavri/webengineview.h>
 
 #include <QtCore/QDateTime>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QMenu>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -177,6 +182,24 @@ bool ClockModule::handle(const std::string &eventName, json &parameter)
     return true;
 }
 
+// --- slow ------------------------------------------------------------------
+
+bool SlowModule::handle(const std::string &eventName, json &parameter)
+{
+    if (eventName != "work")
+        return false;
+    const json data = dataOf(parameter);
+    const int ms = data.is_object() && data.value("ms", json()).is_number_integer() ? data["ms"].get<int>() : 1500;
+    // Answered later through the reply; the module returns at once.
+    auto reply = std::make_shared<DeferredReply>(DeferredReply::take(parameter));
+    QTimer::singleShot(std::max(0, std::min(ms, 10000)), this, [this, reply, ms] {
+        const json answer = {{"done", true}, {"ms", ms}};
+        trace(getName(), "page", "later answer", answer);
+        reply->answer(answer);
+    });
+    return true;
+}
+
 // --- menu ------------------------------------------------------------------
 
 void MenuModule::contextMenu(const json &data, QMenu *menu)
@@ -205,6 +228,8 @@ void MenuModule::contextMenu(const json &data, QMenu *menu)
             continue;
         }
         QAction *action = menu->addAction(QString::fromUtf8(entry.label));
+        // The name the page's contextMenu() resolves with.
+        action->setObjectName(QString::fromLatin1(entry.id));
         const json choice = {{"action", entry.id}, {"label", entry.label}, {"file", file}};
         QObject::connect(action, &QAction::triggered, [this, choice] {
             ++showcase->menuChoices;
@@ -217,9 +242,11 @@ void MenuModule::contextMenu(const json &data, QMenu *menu)
 
     if (showcase->touring()) {
         // Nobody clicks during the tour: choose after the menu has been seen.
+        // Chosen as a key press does, so the menu reports the choice.
         QTimer::singleShot(700, menu, [menu, tourChoice] {
-            tourChoice->trigger();
-            menu->close();
+            menu->setActiveAction(tourChoice);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(menu, &press);
         });
     }
 }

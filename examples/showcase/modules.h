@@ -71,6 +71,17 @@ private:
     int seq = 0;
 };
 
+// Takes its time: answers a while later, so the page and the clock go on
+// meanwhile.
+class SlowModule : public TracedModule
+{
+public:
+    SlowModule() : TracedModule("slow") {}
+
+protected:
+    bool handle(const std::string &eventName, json &parameter) override;
+};
+
 // Fills the page's right-click menu and pushes the chosen action back.
 class MenuModule : public TracedModule
 {

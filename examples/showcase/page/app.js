@@ -173,8 +173,11 @@ const broadcast = () => call('hub', 'broadcast', { text: $('#broadcast-text').va
 async function fileMenu(item) {
     for (const other of document.querySelectorAll('#files li'))
         other.classList.toggle('selected', other === item);
-    await kavri.contextMenu('menu', { file: item.dataset.file });
-    item.classList.remove('selected');
+    try {
+        return await kavri.contextMenu('menu', { file: item.dataset.file });
+    } finally {
+        item.classList.remove('selected');
+    }
 }
 
 function onMenuAction(choice) {
@@ -184,6 +187,15 @@ function onMenuAction(choice) {
 }
 
 function wire() {
+    $('#slow-work').addEventListener('click', async () => {
+        showResult('#slow-result', true, 'Working…');
+        try {
+            const answer = await call('slow', 'work', { ms: 2500 });
+            showResult('#slow-result', true, `Done after ${answer.ms} ms`);
+        } catch (error) {
+            showResult('#slow-result', false, error.message);
+        }
+    });
     $('#btn-minimize').addEventListener('click', () => windowActions.minimize());
     $('#btn-maximize').addEventListener('click', () => windowActions.maximize());
     $('#btn-close').addEventListener('click', () => windowActions.close());
@@ -334,13 +346,26 @@ const tourSteps = [
         const chosen = nextPush('menu-action', 'menu', 10000);
         let closed = false;
         const item = document.querySelector('#files li');
-        const shown = fileMenu(item).then(() => { closed = true; });
+        const shown = fileMenu(item).then((action) => { closed = true; return action; });
         const choice = await chosen;
         const pushedWhileOpen = !closed;
-        await shown;
+        const action = await shown;
         expect(choice.data.file === 'Roadmap.md' && choice.data.action === 'duplicate', text(choice.data));
         expect(pushedWhileOpen, 'the choice arrived after the menu request had resolved');
-        return `${choice.data.label} ${choice.data.file}`;
+        expect(action === 'duplicate', `the menu reported ${text(action)}`);
+        return `${choice.data.label} ${choice.data.file}, reported as ${action}`;
+    }],
+    ['deferred', 'A slow module answers later', async () => {
+        // The clock must go on ticking while the answer is on its way.
+        let ticks = 0;
+        const off = kavri.on('tick', () => { ticks += 1; }, { module: 'clock' });
+        const started = performance.now();
+        const answer = await call('slow', 'work', { ms: 2500 });
+        const waited = performance.now() - started;
+        off();
+        expect(answer.done === true && answer.ms === 2500, `answered ${text(answer)}`);
+        expect(ticks >= 1, `the clock ticked ${ticks} times while the module worked`);
+        return `answered after ${Math.round(waited)} ms, ${ticks} ticks meanwhile`;
     }],
     ['second-window', 'Second window', async () => {
         const opened = await call('window', 'open');
