@@ -5,6 +5,8 @@
 // QWebChannel twin carrying the same text, measured alternately in the same
 // run, so the ratio is the bridge's own cost on top of its transport:
 //   round trips  awaited msgToQt calls to an echo module / RawChannel.echo
+//   deferred     awaited requests to a module that answers each on the
+//                next event-loop turn / the same requests answered at once
 //   in flight    many calls outstanding at once, then all awaited
 //   pushes       EventModule::send bursts / RawChannel.push bursts, counted
 //                and order-checked in the page; the host's own time per
@@ -39,6 +41,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -54,6 +57,19 @@ json pushData(int bytes)
     const std::size_t overhead = Kavri::writeJson(frame).size();
     return json::array({0, KavriBench::payloadText(std::size_t(bytes) > overhead ? bytes - overhead : 0)});
 }
+
+// The echo module's twin that answers on the next turn of the event loop.
+class LaterEchoModule : public EventModule
+{
+public:
+    LaterEchoModule() : EventModule("later") {}
+    bool onMessage(const std::string &, json &parameter) override
+    {
+        auto reply = std::make_shared<DeferredReply>(DeferredReply::take(parameter));
+        QTimer::singleShot(0, this, [reply, data = std::move(parameter["data"])] { reply->answer(data); });
+        return true;
+    }
+};
 
 } // namespace
 
@@ -235,6 +251,8 @@ int main(int argc, char **argv)
     view.page()->webChannel()->registerObject(QStringLiteral("RawChannel"), &raw);
     view.page()->webChannel()->registerObject(QStringLiteral("BenchControl"), &control);
     view.addEventModule(&echo, false);
+    LaterEchoModule later;
+    view.addEventModule(&later, false);
     // A hidden page is throttled like a background tab.
     view.resize(800, 600);
     view.show();

@@ -202,6 +202,10 @@ def end_to_end(figures):
     # spread of the single repetitions.
     compare(figures, "  round trip 100 B, origin check on", "origin/on/100", "origin/off/100", " off")
     for size, size_label in SIZES.items():
+        if int(size) <= 10 * 1024:
+            compare(figures, f"deferred round trip {size_label}", f"deferred/deferred/{size}",
+                    f"deferred/plain/{size}", " plain", goal=("<=", 1.25))
+    for size, size_label in SIZES.items():
         f = figures.get(f"push/bridge/{size}")
         bad = f.extra.get("lost", 0) + f.extra.get("outOfOrder", 0) if f else 0
         if bad:

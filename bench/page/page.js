@@ -116,6 +116,50 @@ async function originCheck(o, plan, request, reply, repetitions) {
     reportCalls('origin', plan.bytes, perCall, wrong);
 }
 
+// Awaited requests to a module that defers every answer to the next turn
+// of the host's event loop, against plain ones of the same size, in
+// alternating blocks: the deferred path's own cost (one more channel text).
+async function deferredTrips(o, plan, request, reply, repetitions) {
+    const waiting = new Map();
+    o.WebEventDispatch.replyToWeb.connect((text) => {
+        const id = +text.slice(text.lastIndexOf('"deferred":') + 11, -1);
+        const resolve = waiting.get(id);
+        waiting.delete(id);
+        if (resolve)
+            resolve(text);
+    });
+    const deferredRequest = request.replace('"module":"echo"', '"module":"later"');
+    const kinds = {
+        plain: () => invoke(o.WebEventDispatch, 'msgToQt', request),
+        deferred: () => new Promise((resolve) => o.WebEventDispatch.msgToQt(deferredRequest, (notice) => {
+            waiting.set(JSON.parse(notice).deferred, resolve);
+        })),
+    };
+    // The answer holds the same data and its number: `,"deferred":N` more.
+    const expected = { plain: reply.length, deferred: reply.length + ',"deferred":'.length };
+    const perCall = { deferred: [], plain: [] };
+    const wrong = { deferred: 0, plain: 0 };
+    for (let rep = 0; rep < repetitions; ++rep) {
+        const spent = { deferred: 0, plain: 0 };
+        for (let b = 0; b * plan.block < plan.calls; ++b) {
+            const order = b % 2 ? ['plain', 'deferred'] : ['deferred', 'plain'];
+            for (const kind of order) {
+                const t0 = performance.now();
+                for (let i = 0; i < plan.block; ++i) {
+                    const answer = await kinds[kind]();
+                    if (kind === 'plain' ? answer.length !== expected.plain : answer.length <= expected.deferred)
+                        ++wrong[kind];
+                }
+                spent[kind] += performance.now() - t0;
+            }
+        }
+        const calls = Math.ceil(plan.calls / plan.block) * plan.block;
+        for (const kind in spent)
+            perCall[kind].push(spent[kind] * 1000 / calls);
+    }
+    reportCalls('deferred', plan.bytes, perCall, wrong);
+}
+
 async function inFlight(o, plan, request, reply, repetitions) {
     const kinds = callKinds(o, request, reply);
     const perCall = { bridge: [], raw: [] };
@@ -230,6 +274,8 @@ async function run(o) {
         await roundTrips(o, plan, request, reply, repetitions);
         if (plan.bytes === 100)
             await originCheck(o, plan, request, reply, repetitions);
+        if (plan.bytes <= 10 * 1024)
+            await deferredTrips(o, plan, request, reply, repetitions);
         await inFlight(o, plan, request, reply, repetitions);
         await pushes(o, plan, counters, repetitions);
         o.BenchControl.log(`${plan.bytes} B done`);
