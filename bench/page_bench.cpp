@@ -7,6 +7,8 @@
 //   round trips  awaited msgToQt calls to an echo module / RawChannel.echo
 //   deferred     awaited requests to a module that answers each on the
 //                next event-loop turn / the same requests answered at once
+//   menu gaps    the largest gap between the page's frames while a context
+//                menu is open
 //   in flight    many calls outstanding at once, then all awaited
 //   pushes       EventModule::send bursts / RawChannel.push bursts, counted
 //                and order-checked in the page; the host's own time per
@@ -36,6 +38,7 @@
 #include <QtWebChannel/QWebChannel>
 #include <QWebEnginePage>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 
 #include <algorithm>
 #include <cstdio>
@@ -68,6 +71,18 @@ public:
         auto reply = std::make_shared<DeferredReply>(DeferredReply::take(parameter));
         QTimer::singleShot(0, this, [reply, data = std::move(parameter["data"])] { reply->answer(data); });
         return true;
+    }
+};
+
+// A context menu that closes itself a second after it was filled.
+class SelfClosingMenuModule : public EventModule
+{
+public:
+    SelfClosingMenuModule() : EventModule("menu") {}
+    void contextMenu(const json &, QMenu *menu) override
+    {
+        menu->addAction(QStringLiteral("Stay"));
+        QTimer::singleShot(1000, menu, [menu] { menu->close(); });
     }
 };
 
@@ -253,6 +268,8 @@ int main(int argc, char **argv)
     view.addEventModule(&echo, false);
     LaterEchoModule later;
     view.addEventModule(&later, false);
+    SelfClosingMenuModule menu;
+    view.addEventModule(&menu, false);
     // A hidden page is throttled like a background tab.
     view.resize(800, 600);
     view.show();

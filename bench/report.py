@@ -205,6 +205,11 @@ def end_to_end(figures):
         if int(size) <= 10 * 1024:
             compare(figures, f"deferred round trip {size_label}", f"deferred/deferred/{size}",
                     f"deferred/plain/{size}", " plain", goal=("<=", 1.25))
+    f = need(figures, "menugap/max", "largest frame gap, context menu open")
+    if f:
+        worst = max(f.values)
+        row("largest frame gap, context menu open", fmt(f.median, "ms"), pct(f.cv),
+            spread=f"worst {fmt(worst, 'ms')}", goal="<= 50 ms", met="yes" if worst <= 50 else "NO")
     for size, size_label in SIZES.items():
         f = figures.get(f"push/bridge/{size}")
         bad = f.extra.get("lost", 0) + f.extra.get("outOfOrder", 0) if f else 0

@@ -252,8 +252,42 @@ async function pushes(o, plan, counters, repetitions) {
     }
 }
 
+// The largest gap between two frames of the page while a context menu is
+// open (the host's menu closes itself after a second), once per repetition.
+async function menuFrames(o, repetitions) {
+    const gaps = [];
+    for (let rep = 0; rep < repetitions; ++rep) {
+        let open = true, last = null, worst = 0;
+        const frame = (t) => {
+            if (last !== null)
+                worst = Math.max(worst, t - last);
+            last = t;
+            if (open)
+                requestAnimationFrame(frame);
+        };
+        requestAnimationFrame(frame);
+        const closed = new Promise((resolve) => {
+            const onPush = (text) => {
+                if (text.indexOf('"context-menu-closed"') < 0)
+                    return;
+                o.WebEventDispatch.signalToWeb.disconnect(onPush);
+                resolve();
+            };
+            o.WebEventDispatch.signalToWeb.connect(onPush);
+        });
+        if (await invoke(o.WebEventDispatch, 'msgToQt', '{"module":"menu","event":"context-menu"}') !== '{}')
+            errors.push('menu: the context-menu request was not answered {}');
+        await closed;
+        open = false;
+        gaps.push(worst);
+    }
+    figure('menugap/max', 'ms', gaps);
+}
+
 async function run(o) {
     const repetitions = await invoke(o.BenchControl, 'repetitionCount');
+    // Before the push counters listen: the menu's closing is a push of its own.
+    await menuFrames(o, repetitions);
     const counters = {
         bridge: new PushCounter(o.WebEventDispatch.signalToWeb),
         raw: new PushCounter(o.RawChannel.push),
