@@ -4,10 +4,12 @@
 # installation on Debian, and the environment Chromium needs to start.
 
 kavri_base_packages=(
-    build-essential cmake pkg-config
-    qtbase5-dev qtwebengine5-dev libqt5webchannel5-dev nlohmann-json3-dev
+    build-essential cmake pkg-config nlohmann-json3-dev
     xvfb xauth
 )
+# Per Qt major, for -DKAVRI_QT_MAJOR=5 or 6.
+kavri_qt5_packages=(qtbase5-dev qtwebengine5-dev libqt5webchannel5-dev)
+kavri_qt6_packages=(qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-webengine-dev-tools libqt6opengl6-dev)
 
 # Installs the given Debian packages that are missing (with sudo when not
 # root); does nothing where there is no apt.
@@ -21,8 +23,27 @@ kavri_install_missing() {
     echo "== installing: ${missing[*]}"
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get update -qq
+    if [ -z "${kavri_apt_updated:-}" ]; then
+        $sudo apt-get update -qq
+        kavri_apt_updated=1
+    fi
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# As kavri_install_missing, but each package on its own and none required:
+# one that cannot be installed is left out, and the tests that need it say
+# that they were skipped.
+kavri_install_optional() {
+    local p
+    for p in "$@"; do
+        kavri_install_missing "$p" 2>/dev/null || true
+    done
+}
+
+# The major version of the distribution's clang++, empty without one.
+kavri_clang_major() {
+    command -v clang++ >/dev/null || return 0
+    clang++ -dumpversion 2>/dev/null | cut -d. -f1
 }
 
 # Chromium's sandbox cannot run as root; normal users keep it.
