@@ -30,6 +30,16 @@ int beside(int coordinate, int step)
     std::abort();
 }
 
+// What QRect::contains(point, false) means, in exact arithmetic: Qt's own
+// subtracts one from an edge and overflows at INT_MIN.
+bool containsWithEdges(const QRect &r, QPoint p)
+{
+    const auto within = [](long long near, long long far, long long v) {
+        return far < near - 1 ? v > far && v < near : v >= near && v <= far;
+    };
+    return within(r.left(), r.right(), p.x()) && within(r.top(), r.bottom(), p.y());
+}
+
 void checkReport(json &envelope)
 {
     const bool wasObject = envelope.is_object() || envelope.is_null();
@@ -66,7 +76,7 @@ void checkReport(json &envelope)
         const QList<TitleRectData> before = regions;
         bool expected = !before.isEmpty();
         for (const TitleRectData &region : before)
-            expected = expected && region.rect.contains(point, false) == region.status;
+            expected = expected && containsWithEdges(region.rect, point) == region.status;
         const bool answer = Kavri::matchTitleBar(regions, point);
         if (answer != expected)
             fail("wrong title-bar answer");
