@@ -72,10 +72,9 @@
         }
         const transport = global.qt && global.qt.webChannelTransport;
         if (!transport) {
-            // Most often a page of the host's own that QWebEngineView::setPage installed.
-            reject(new KavriError('no web channel (qt.webChannelTransport is missing): show the page in a'
-                + ' Kavri WebEngineView; give it a page of your own through WebEngineView\'s constructor'
-                + ' or WebEngineView::setPage'));
+            // The page cannot tell why (a plain QWebEngineView, a page set behind the view's
+            // back, a renderer that came back without its transport), so it says only this.
+            reject(new KavriError('no web channel: the page has no qt.webChannelTransport'));
             return;
         }
         new global.QWebChannel(transport, (channel) => {

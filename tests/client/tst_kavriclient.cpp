@@ -688,7 +688,7 @@ void TestKavriClient::readyRejectsWithoutChannel_data()
 
     QTest::newRow("no web channel")
         << R"(<script src="qrc:///qtwebchannel/qwebchannel.js"></script><script src="qrc:///kavri/kavri.js"></script>)"
-        << "no web channel (qt.webChannelTransport is missing): show the page in a Kavri WebEngineView; give it a page of your own through WebEngineView's constructor or WebEngineView::setPage";
+        << "no web channel: the page has no qt.webChannelTransport";
     QTest::newRow("qwebchannel.js missing")
         << R"(<script src="qrc:///kavri/kavri.js"></script>)"
         << "qwebchannel.js must be loaded before kavri.js";
