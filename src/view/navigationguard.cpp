@@ -54,8 +54,18 @@ void NavigationGuard::watch(QWebEnginePage *newPage)
     // Qt 6 asks before a main-frame navigation, redirects included, so a
     // refused document need not even load.
     connect(newPage, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest &request) {
-        if (restrictNavigation && request.isMainFrame() && !rules.allows(request.url()))
+        if (!request.isMainFrame())
+            return;
+        if (restrictNavigation && !rules.allows(request.url())) {
             request.reject();
+            return;
+        }
+        // Pushes are held from here: a navigation that starts while a load
+        // is still under way gets no loadStarted, and a push sent before the
+        // commit can land in the next document.
+        if (navigating)
+            check();
+        started();
     });
 #endif
 }

@@ -20,7 +20,9 @@ namespace Kavri {
  *
  * The committed URL is the page history's current entry: it changes in the
  * same step as the commit, before the new document can send anything. From
- * loadStarted until the navigation has committed (or finished) the
+ * loadStarted (on Qt 6 from navigationRequested, which also comes for a
+ * navigation that starts while a load is under way) until the navigation
+ * has committed (or finished) the
  * dispatcher is held: pushes wait, and each message is judged on both the
  * history's entry and the page's reported URL, which trails it by an event
  * for renderer-initiated navigations and leads it for the host's own loads.
