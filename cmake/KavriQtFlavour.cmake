@@ -12,6 +12,7 @@
 #      KAVRI_PACKAGE_NAME     Kavri or Kavri6: package, export namespace, library file
 #      KAVRI_INCLUDE_SUBDIR   where the kavri/ header folder installs, under the include dir
 #      KAVRI_QT_COMPONENTS    the Qt modules the library links
+#      KAVRI_OTHER_QT, KAVRI_OTHER_PACKAGE_NAME   the same for the other flavour
 
 set(KAVRI_QT_MAJOR "" CACHE STRING
     "Qt major version to build against: 5 or 6 (empty: Qt 5 if found, else Qt 6)")
@@ -59,9 +60,13 @@ find_package(${KAVRI_QT} ${KAVRI_QT_MIN_VERSION} REQUIRED COMPONENTS ${KAVRI_QT_
 if(_kavri_major EQUAL 5)
     set(KAVRI_PACKAGE_NAME Kavri)
     set(KAVRI_INCLUDE_SUBDIR "")
+    set(KAVRI_OTHER_QT Qt6)
+    set(KAVRI_OTHER_PACKAGE_NAME Kavri6)
 else()
     set(KAVRI_PACKAGE_NAME Kavri6)
     set(KAVRI_INCLUDE_SUBDIR kavri6)
+    set(KAVRI_OTHER_QT Qt5)
+    set(KAVRI_OTHER_PACKAGE_NAME Kavri)
 endif()
 
 # Nothing in the tree may rely on what this Qt already deprecates: such code
