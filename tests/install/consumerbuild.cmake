@@ -1,9 +1,9 @@
 # SPDX-FileCopyrightText: 2026 The Kavri authors
 # SPDX-License-Identifier: MIT
-# What the install checks share: steps that fail loudly, and a consumer
+# What the install checks share: steps that fail loudly, and a program
 # built and run against an installed prefix.
-# In: CONSUMER_SOURCE_DIR, CONSUMER_GENERATOR, and optionally KAVRI_CONFIG,
-#     CONSUMER_CXX_COMPILER, CONSUMER_FLAGS.
+# In: CONSUMER_GENERATOR, and optionally KAVRI_CONFIG, CONSUMER_CXX_COMPILER,
+#     CONSUMER_FLAGS.
 cmake_minimum_required(VERSION 3.21)  # file(REAL_PATH), find_program(NO_CACHE)
 
 set(config_args)
@@ -28,11 +28,12 @@ function(run step)
     message(STATUS "${step}: ok")
 endfunction()
 
-# consumer(<package> <prefix> <build-dir>): configures, builds and runs the
-# consumer against <package> from <prefix>, and nowhere else.
-function(consumer package prefix build)
-    run("configure ${package} consumer" ${CMAKE_COMMAND}
-        -S ${CONSUMER_SOURCE_DIR} -B ${build} ${consumer_args}
+# consumer(<package> <prefix> <source> <build> <program> [args...]):
+# configures <source> against <package> from <prefix>, and nowhere else,
+# builds it, and runs the <program> it built with [args...].
+function(consumer package prefix source build program)
+    run("configure ${package} ${program}" ${CMAKE_COMMAND}
+        -S ${source} -B ${build} ${consumer_args}
         -DCMAKE_PREFIX_PATH=${prefix} -DKAVRI_PACKAGE=${package})
 
     file(STRINGS ${build}/CMakeCache.txt found REGEX "^${package}_DIR:")
@@ -41,17 +42,28 @@ function(consumer package prefix build)
     file(REAL_PATH "${found}" real_found)
     string(FIND "${real_found}" "${real_prefix}/" at)
     if(NOT at EQUAL 0)
-        message(FATAL_ERROR "${package} was found in ${found}, outside ${prefix}")
+        message(FATAL_ERROR "${package} was found in '${found}', outside ${prefix}")
     endif()
 
-    run("build ${package} consumer" ${CMAKE_COMMAND} --build ${build} ${config_args})
-    find_program(app NAMES kavri_consumer PATHS ${build} ${build}/${KAVRI_CONFIG}
+    cmake_host_system_information(RESULT cores QUERY NUMBER_OF_PHYSICAL_CORES)
+    if(cores GREATER 4)
+        set(cores 4)
+    endif()
+    run("build ${package} ${program}" ${CMAKE_COMMAND} --build ${build} ${config_args} --parallel ${cores})
+    find_program(app NAMES ${program} PATHS ${build} ${build}/${KAVRI_CONFIG}
         NO_DEFAULT_PATH NO_CACHE)
     if(NOT app)
-        message(FATAL_ERROR "the ${package} consumer was not built")
+        message(FATAL_ERROR "${program} was not built against ${package}")
     endif()
     if(WIN32)
         set(ENV{PATH} "${prefix}/bin;$ENV{PATH}")
     endif()
-    run("run ${package} consumer" ${app})
+    # A page that never answers must not hang the test; the template gives up
+    # by itself after 60 s.
+    execute_process(COMMAND ${app} ${ARGN} RESULT_VARIABLE result
+        OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 120)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${program} ${ARGN} against ${package} failed (${result}):\n${output}")
+    endif()
+    message(STATUS "run ${package} ${program} ${ARGN}: ok")
 endfunction()

@@ -14,4 +14,4 @@ file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
 run("install" ${CMAKE_COMMAND} --install ${KAVRI_BUILD_DIR} --prefix ${stage} ${config_args})
-consumer(${KAVRI_PACKAGE} ${stage} ${WORK_DIR}/consumer)
+consumer(${KAVRI_PACKAGE} ${stage} ${CONSUMER_SOURCE_DIR} ${WORK_DIR}/consumer kavri_consumer)

@@ -2,11 +2,11 @@
 # SPDX-License-Identifier: MIT
 # cmake -P script behind the install_side_by_side test; see CMakeLists.txt.
 # Installs both flavours' build trees into one prefix, checks that the second
-# overwrote nothing of the first, builds and runs a consumer of each from that
-# prefix, and checks that a project asking for both fails at configure time
+# overwrote nothing of the first, builds the application template against
+# each from that prefix and runs its self-test in a real page, and checks that a project asking for both fails at configure time
 # with the package's own message.
 foreach(var FIRST_BUILD_DIR FIRST_PACKAGE SECOND_BUILD_DIR SECOND_PACKAGE WORK_DIR
-        CONSUMER_SOURCE_DIR BOTH_SOURCE_DIR CONSUMER_GENERATOR SHARED_DIR)
+        TEMPLATE_SOURCE_DIR BOTH_SOURCE_DIR CONSUMER_GENERATOR SHARED_DIR)
     if(NOT ${var})
         message(FATAL_ERROR "${var} is not set")
     endif()
@@ -67,8 +67,10 @@ if(NOT both_count GREATER first_count)
 endif()
 message(STATUS "${FIRST_PACKAGE} and ${SECOND_PACKAGE} side by side: ${both_count} files, none overwritten")
 
+file(COPY ${TEMPLATE_SOURCE_DIR}/ DESTINATION ${WORK_DIR}/template)
 foreach(package ${FIRST_PACKAGE} ${SECOND_PACKAGE})
-    consumer(${package} ${prefix} ${WORK_DIR}/consumer-${package})
+    consumer(${package} ${prefix} ${WORK_DIR}/template ${WORK_DIR}/template-${package}
+        kavri-template --self-test)
 endforeach()
 
 # Both orders: the message comes from whichever package is asked for second.
