@@ -11,7 +11,7 @@
 #include <kavri/qframelesshelper.h>
 #include <kavri/webengineview.h>
 
-#include "frameless/framelessrules.h"
+#include "frameless/nativeeventrules.h"
 #include "frameless/nativeeventbackend.h"
 #include "frameless/win32layer.h"
 #include "view/titlebarregions.h"

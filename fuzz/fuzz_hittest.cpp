@@ -5,7 +5,7 @@
 // rectangles. Inputs stay within what Windows and Qt can deliver (16-bit
 // cursor coordinates, screens and widgets within Qt's size limits); within
 // that, any undefined behaviour or misclassified point is a finding.
-#include "frameless/framelessrules.h"
+#include "frameless/nativeeventrules.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "frameless/nativeeventbackend.h"
 
-#include "frameless/framelessrules.h"
+#include "frameless/nativeeventrules.h"
 #include "frameless/win32layer.h"
 
 #include <QtCore/QByteArray>

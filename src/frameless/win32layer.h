@@ -7,7 +7,7 @@
 // calls it makes, one function per call. win32layer_win.cpp forwards them to
 // Windows; results are passed through unexamined.
 
-#include "frameless/framelessrules.h"
+#include "frameless/nativeeventrules.h"
 
 #include <cstdint>
 

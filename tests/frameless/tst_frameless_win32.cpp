@@ -4,7 +4,7 @@
 // Windows or wine). Built without Qt: the window procedure below answers the
 // messages the way QFramelessHelper::nativeEvent does, from the same rules.
 
-#include "frameless/framelessrules.h"
+#include "frameless/nativeeventrules.h"
 #include "frameless/win32layer.h"
 
 #include <windows.h>

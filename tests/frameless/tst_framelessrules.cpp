@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
 #include "frameless/framelessrules.h"
+#include "frameless/nativeeventrules.h"
 
 #include "kavritest.h"
 

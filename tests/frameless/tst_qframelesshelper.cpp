@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include <kavri/qframelesshelper.h>
 
-#include "frameless/framelessrules.h"
+#include "frameless/nativeeventrules.h"
 #include "frameless/nativeeventbackend.h"
 
 #include "emulateddesktop.h"

@@ -8,7 +8,7 @@
 
 #include <kavri/qframelesshelper.h>
 
-#include "frameless/framelessrules.h"
+#include "frameless/nativeeventrules.h"
 #include "view/titlebarregions.h"
 
 #include <QtGui/QScreen>
