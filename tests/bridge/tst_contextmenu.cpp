@@ -16,6 +16,9 @@
 #include <functional>
 #include <stdexcept>
 
+using KavriTest::Graveyard;
+using KavriTest::ScriptedModule;
+
 namespace {
 
 // Runs action on the first popup that opens, from the event loop of its exec.

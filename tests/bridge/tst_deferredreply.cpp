@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+using KavriTest::ScriptedModule;
+
 namespace {
 
 QString request(const char *event, const json &data = nullptr)

@@ -8,6 +8,8 @@
 #include <functional>
 #include <stdexcept>
 
+using KavriTest::ScriptedModule;
+
 namespace {
 
 // A receiver of the kind the view and the host connect: a slot onMessage with

@@ -16,6 +16,9 @@
 
 #include <memory>
 
+using KavriTest::Graveyard;
+using KavriTest::ScriptedModule;
+
 static const QString noModule = QStringLiteral("{\"error\":\"can't find module handler\"}");
 
 class TestWebChannelPage : public QObject

@@ -11,6 +11,10 @@
 #include <memory>
 #include <stdexcept>
 
+using KavriTest::Graveyard;
+using KavriTest::ScriptedModule;
+using KavriTest::ScriptedShare;
+
 namespace {
 
 // Every byte of the literal, U+0000 included.

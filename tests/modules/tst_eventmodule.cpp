@@ -16,6 +16,10 @@
 #include <thread>
 #include <vector>
 
+using KavriTest::Graveyard;
+using KavriTest::ScriptedModule;
+using KavriTest::ScriptedShare;
+
 namespace {
 
 QString texts(const QSignalSpy &spy)

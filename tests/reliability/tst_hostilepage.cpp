@@ -28,6 +28,8 @@
 #include <mutex>
 #include <thread>
 
+using KavriTest::ClosingMenuModule;
+
 namespace {
 
 constexpr int PageTimeout = 60000;

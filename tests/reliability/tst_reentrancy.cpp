@@ -19,6 +19,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
 
+using KavriTest::ClosingMenuModule;
+
 namespace {
 
 int liveModules = 0;

@@ -9,6 +9,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
 
+namespace KavriTest {
+
 // The "menu" module: its menu's "Close window" closes the window with
 // deleteLater, so the window may go while the menu's request is still running.
 class ClosingMenuModule : public EventModule
@@ -28,5 +30,7 @@ public:
 private:
     QPointer<QWidget> window;
 };
+
+} // namespace KavriTest
 
 #endif // KAVRI_TESTS_CLOSINGMENUMODULE_H

@@ -5,19 +5,15 @@
 
 #include <kavri/eventmodule.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+namespace KavriTest {
+
 // Names of destroyed objects, in the order they went.
 using Graveyard = std::vector<std::string>;
-
-inline int burials(const Graveyard &graveyard, const std::string &label)
-{
-    return int(std::count(graveyard.begin(), graveyard.end(), label));
-}
 
 // A module or share whose answers a test scripts with lambdas; it records what
 // reached it and, when given a graveyard, its own destruction.
@@ -70,5 +66,7 @@ private:
 
 using ScriptedModule = Scripted<EventModule>;
 using ScriptedShare = Scripted<ShareEventModule>;
+
+} // namespace KavriTest
 
 #endif // KAVRI_TESTS_TESTMODULES_H
