@@ -4,7 +4,7 @@
 # built and run against an installed prefix.
 # In: CONSUMER_GENERATOR, and optionally KAVRI_CONFIG, CONSUMER_CXX_COMPILER,
 #     CONSUMER_FLAGS.
-cmake_minimum_required(VERSION 3.21)  # file(REAL_PATH), find_program(NO_CACHE)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/checksteps.cmake)
 
 set(config_args)
 set(consumer_args -G ${CONSUMER_GENERATOR} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
@@ -18,15 +18,6 @@ endif()
 if(CONSUMER_FLAGS)
     list(APPEND consumer_args "-DCMAKE_CXX_FLAGS=${CONSUMER_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CONSUMER_FLAGS}")
 endif()
-
-function(run step)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result
-        OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "${step} failed (${result}):\n${output}")
-    endif()
-    message(STATUS "${step}: ok")
-endfunction()
 
 # consumer(<package> <prefix> <source> <build> <program> [args...]):
 # configures <source> against <package> from <prefix>, and nowhere else,

@@ -5,14 +5,9 @@
 # object is named after the ABI version, the version file accepts exactly the
 # requests of that ABI, and the package takes only the nlohmann JSON that the
 # library was built with (its json symbols are named after that version).
-foreach(var KAVRI_BUILD_DIR KAVRI_PACKAGE KAVRI_VERSION KAVRI_SOVERSION NLOHMANN_VERSION
-        NLOHMANN_DIR WORK_DIR FINDONLY_SOURCE_DIR CONSUMER_GENERATOR)
-    if(NOT ${var})
-        message(FATAL_ERROR "${var} is not set")
-    endif()
-endforeach()
-set(CONSUMER_SOURCE_DIR ${FINDONLY_SOURCE_DIR})
 include(${CMAKE_CURRENT_LIST_DIR}/consumerbuild.cmake)
+require(KAVRI_BUILD_DIR KAVRI_PACKAGE KAVRI_VERSION KAVRI_SOVERSION NLOHMANN_VERSION
+    NLOHMANN_DIR WORK_DIR FINDONLY_SOURCE_DIR CONSUMER_GENERATOR)
 
 set(stage ${WORK_DIR}/stage)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -42,7 +37,7 @@ endif()
 # check(<what> <accepted: TRUE|FALSE> <cmake args...>)
 function(check what accepted)
     string(MAKE_C_IDENTIFIER "${what}" id)
-    execute_process(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER_SOURCE_DIR} -B ${WORK_DIR}/${id}
+    execute_process(COMMAND ${CMAKE_COMMAND} -S ${FINDONLY_SOURCE_DIR} -B ${WORK_DIR}/${id}
             ${consumer_args} -DCMAKE_PREFIX_PATH=${stage} -DKAVRI_PACKAGE=${KAVRI_PACKAGE} ${ARGN}
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(result EQUAL 0)

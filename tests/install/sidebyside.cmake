@@ -3,21 +3,17 @@
 # cmake -P script behind the install_side_by_side test; see CMakeLists.txt.
 # Installs both flavours' build trees into one prefix, checks that the second
 # overwrote nothing of the first, builds the application template against
-# each from that prefix and runs its self-test in a real page, and checks that a project asking for both fails at configure time
-# with the package's own message.
-foreach(var FIRST_BUILD_DIR FIRST_PACKAGE SECOND_BUILD_DIR SECOND_PACKAGE WORK_DIR
-        TEMPLATE_SOURCE_DIR BOTH_SOURCE_DIR CONSUMER_GENERATOR SHARED_DIR)
-    if(NOT ${var})
-        message(FATAL_ERROR "${var} is not set")
-    endif()
-endforeach()
+# each from that prefix and runs its self-test in a real page, and checks
+# that a project asking for both fails at configure time with the package's
+# own message.
+include(${CMAKE_CURRENT_LIST_DIR}/consumerbuild.cmake)
+require(FIRST_BUILD_DIR FIRST_PACKAGE SECOND_BUILD_DIR SECOND_PACKAGE WORK_DIR
+    TEMPLATE_SOURCE_DIR BOTH_SOURCE_DIR CONSUMER_GENERATOR SHARED_DIR)
 foreach(dir ${FIRST_BUILD_DIR} ${SECOND_BUILD_DIR})
     if(NOT EXISTS ${dir}/cmake_install.cmake)
         message(FATAL_ERROR "${dir} is not a configured build tree: build the other flavour first")
     endif()
 endforeach()
-
-include(${CMAKE_CURRENT_LIST_DIR}/consumerbuild.cmake)
 
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})

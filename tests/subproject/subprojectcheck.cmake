@@ -1,24 +1,11 @@
 # SPDX-FileCopyrightText: 2026 The Kavri authors
 # SPDX-License-Identifier: MIT
 # cmake -P script behind the subproject_host test; see CMakeLists.txt.
-foreach(var KAVRI_SOURCE_DIR KAVRI_QT_MAJOR WORK_DIR HOST_SOURCE_DIR HOST_GENERATOR)
-    if(NOT ${var})
-        message(FATAL_ERROR "${var} is not set")
-    endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/checksteps.cmake)
+require(KAVRI_SOURCE_DIR KAVRI_QT_MAJOR WORK_DIR HOST_SOURCE_DIR HOST_GENERATOR)
 string(REGEX REPLACE "^Qt" "" qt_major "${KAVRI_QT_MAJOR}")
 
 file(REMOVE_RECURSE ${WORK_DIR})
-
-function(run step)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result
-        OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "${step} failed (${result}):\n${output}")
-    endif()
-    message(STATUS "${step}: ok")
-    set(output "${output}" PARENT_SCOPE)
-endfunction()
 
 set(compiler_args)
 if(HOST_CXX_COMPILER)

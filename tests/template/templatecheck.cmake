@@ -1,12 +1,8 @@
 # SPDX-FileCopyrightText: 2026 The Kavri authors
 # SPDX-License-Identifier: MIT
 # cmake -P script behind the template_app test; see CMakeLists.txt.
-foreach(var KAVRI_BUILD_DIR KAVRI_PACKAGE WORK_DIR TEMPLATE_SOURCE_DIR CONSUMER_GENERATOR)
-    if(NOT ${var})
-        message(FATAL_ERROR "${var} is not set")
-    endif()
-endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/../install/consumerbuild.cmake)
+require(KAVRI_BUILD_DIR KAVRI_PACKAGE WORK_DIR TEMPLATE_SOURCE_DIR CONSUMER_GENERATOR)
 
 set(stage ${WORK_DIR}/stage)
 set(source ${WORK_DIR}/template)
