@@ -3,6 +3,7 @@
 #include "frameless/windowmanagerbackend.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QWidget>
@@ -44,6 +45,7 @@ WindowManagerBackend::WindowManagerBackend(QWidget *host, TitleBarQuestion isTit
 {
     host->winId(); // creates the QWindow
     window = host->window()->windowHandle();
+    onX11 = QGuiApplication::platformName() == QLatin1String("xcb");
     if (window)
         window->installEventFilter(this);
 }
@@ -86,6 +88,7 @@ bool WindowManagerBackend::mousePress(QMouseEvent *event)
     // The window manager kept the release of an earlier operation.
     press = Press::None;
 
+    syncWindowPosition(event);
     const QPoint global = screenPoint(event).toPoint();
     pressEdges = resizeEdgesAt(global);
     if (pressEdges)
@@ -167,12 +170,27 @@ bool WindowManagerBackend::mouseRelease(QMouseEvent *event)
 // there, and its cursor updates cannot fight the resize cursor.
 bool WindowManagerBackend::hover(const QMouseEvent *event)
 {
+    syncWindowPosition(event);
     if (const FrameEdges edges = resizeEdgesAt(screenPoint(event).toPoint())) {
         showResizeCursor(edges);
         return true;
     }
     restoreCursor();
     return false;
+}
+
+// Qt 6 on X11 maps between window and screen with the position of the last
+// configure event, which a reparenting window manager can leave wrong (openbox:
+// (0, 0) until the window first moves or resizes). The title-bar question and
+// Qt's own move and resize requests start from that position; a pointer
+// event knows where the window really is.
+void WindowManagerBackend::syncWindowPosition(const QMouseEvent *event)
+{
+    if (!window || !onX11 || window->windowStates() != Qt::WindowNoState)
+        return;
+    const QPoint actual = (screenPoint(event) - windowPoint(event)).toPoint();
+    if ((actual - window->position()).manhattanLength() > 1)
+        window->setPosition(actual);
 }
 
 FrameEdges WindowManagerBackend::resizeEdgesAt(QPoint global) const

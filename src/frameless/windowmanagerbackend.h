@@ -59,6 +59,7 @@ private:
     bool mouseRelease(QMouseEvent *event);
     bool hover(const QMouseEvent *event);
 
+    void syncWindowPosition(const QMouseEvent *event);
     FrameEdges resizeEdgesAt(QPoint global) const;
     void showResizeCursor(FrameEdges edges);
     void restoreCursor();
@@ -80,6 +81,7 @@ private:
 #endif
     ulong pressTime = 0;
     bool replaying = false;
+    bool onX11 = false;
 
     bool resizeCursorShown = false;
     Qt::CursorShape shownShape = Qt::ArrowCursor;

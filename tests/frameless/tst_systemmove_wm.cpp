@@ -80,6 +80,9 @@ private Q_SLOTS:
 private:
     bool xdo(const QStringList &args);
     bool pointTo(QPoint local);
+    // From the widget's geometry, which the test waits for: Qt 6's window
+    // position can be stale until the window first moves (the backend copes).
+    QPoint onScreen(QPoint local) const { return host->pos() + local; }
     bool moveTo(QPoint global);
     bool press();
     bool moveSeenTo(QPoint global);
@@ -206,7 +209,7 @@ QPoint TestSystemMoveWm::serverPosition()
 bool TestSystemMoveWm::pointTo(QPoint local)
 {
     const int reports = pageInt("reports");
-    const QPoint global = host->mapToGlobal(local);
+    const QPoint global = onScreen(local);
     // Through a neighbour: a move to where the pointer already is moves nothing.
     if (!moveTo(global + QPoint(3, 0)) || !moveTo(global))
         return false;
@@ -221,7 +224,7 @@ QVariant TestSystemMoveWm::page(const QString &expression)
 void TestSystemMoveWm::draggingTheTitleBarMovesTheWindow()
 {
     QVERIFY(pointTo(InBar));
-    const QPoint from = host->mapToGlobal(InBar);
+    const QPoint from = onScreen(InBar);
     QVERIFY(press());
     QCOMPARE(host->pos(), Start.topLeft());
     // The move starts with the first motion and follows the pointer from there.
@@ -278,7 +281,7 @@ void TestSystemMoveWm::draggingABorderResizes()
     QFETCH(QRect, expected);
 
     QVERIFY(pointTo(InContent));
-    const QPoint from = host->mapToGlobal(grab);
+    const QPoint from = onScreen(grab);
     QVERIFY(moveTo(from));
     QTRY_COMPARE(int(host->windowHandle()->cursor().shape()), cursor);
 
@@ -317,7 +320,7 @@ void TestSystemMoveWm::buttonInTheTitleBarIsThePages()
 
     // A drag that starts on the button is the page's too, and moves nothing.
     QVERIFY(pointTo(OnButton));
-    const QPoint from = host->mapToGlobal(OnButton);
+    const QPoint from = onScreen(OnButton);
     QVERIFY(press());
     QVERIFY(moveSeenTo(from + QPoint(-100, 60)));
     QVERIFY(release());
@@ -349,7 +352,7 @@ void TestSystemMoveWm::doubleClickingTheTitleBarMaximises()
 void TestSystemMoveWm::doubleClickingABorderIsNoClick()
 {
     QVERIFY(pointTo(InContent));
-    QVERIFY(moveTo(host->mapToGlobal(QPoint(798, 300))));
+    QVERIFY(moveTo(onScreen(QPoint(798, 300))));
     QTRY_COMPARE(host->windowHandle()->cursor().shape(), Qt::SizeHorCursor);
     QVERIFY(xdo(DoubleClick));
 
