@@ -83,12 +83,14 @@ bool WindowManagerBackend::eventFilter(QObject *watched, QEvent *event)
 
 bool WindowManagerBackend::mousePress(QMouseEvent *event)
 {
+    // Any button: a right press opens the page's context menu, which is
+    // placed through the same mapping.
+    syncWindowPosition(event);
     if (event->button() != Qt::LeftButton)
         return false;
     // The window manager kept the release of an earlier operation.
     press = Press::None;
 
-    syncWindowPosition(event);
     const QPoint global = screenPoint(event).toPoint();
     pressEdges = resizeEdgesAt(global);
     if (pressEdges)
