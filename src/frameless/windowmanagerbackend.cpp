@@ -191,7 +191,9 @@ void WindowManagerBackend::syncWindowPosition(const QMouseEvent *event)
     if (!window || !onX11 || window->windowStates() != Qt::WindowNoState)
         return;
     const QPoint actual = (screenPoint(event) - windowPoint(event)).toPoint();
-    if ((actual - window->position()).manhattanLength() > 1)
+    const QPoint off = actual - window->position();
+    // Rounding at fractional scales is no reason to move the window.
+    if (qAbs(off.x()) > 2 || qAbs(off.y()) > 2)
         window->setPosition(actual);
 }
 
