@@ -245,7 +245,7 @@ void WebEventDispatch::deliver(const QString &text, bool reply)
 QString WebEventDispatch::msgToQt(const QString &msg)
 {
     clientStarted();
-    if (access != PageAccess::Allowed && !allowed())
+    if (!allowed())
         return QStringLiteral("{\"error\":\"origin not allowed\"}");
     json request;
     try {
@@ -484,7 +484,7 @@ void WebEventDispatch::reportMenuClosed(const std::string &moduleName, const jso
 bool WebEventDispatch::sysmsgToQt(const QString &msg)
 {
     clientStarted();
-    if (access != PageAccess::Allowed && !allowed())
+    if (!allowed())
         return false;
     try {
         json envelope = Kavri::readChannelText(msg);
@@ -499,7 +499,7 @@ bool WebEventDispatch::sysmsgToQt(const QString &msg)
 
 void WebEventDispatch::addEventModule(EventModule *eventModule, bool deleted)
 {
-    if (access != PageAccess::Allowed && !allowed())
+    if (!allowed())
         return;
     registerModule(eventModule, deleted);
 }

@@ -136,6 +136,7 @@ private:
     void forgetModule(QObject *module);
     // Deletes a module that a table entry owned.
     static void release(EventModule *module);
+    // Whether the page may reach the bridge now; while held, the guard decides.
     bool allowed();
     // Emits a push (or a deferred reply) now, holds or drops it.
     void deliver(const QString &text, bool reply);

@@ -144,6 +144,9 @@ bool WebEngineView::checkTitleBar(QPoint pos)
 
 bool WebEngineView::checkMaximizeButton(QPoint pos)
 {
+    // Asked on every hit test; most pages mark no button, so no mapping then.
+    if (maximizeButton.isEmpty())
+        return false;
     return Kavri::matchMaximizeButton(titleRects, maximizeButton, mapFromGlobal(pos));
 }
 
