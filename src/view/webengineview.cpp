@@ -36,6 +36,7 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     lifecycle = new Kavri::PageLifecycle(eventDispatch, channel, this);
     connect(lifecycle, &Kavri::PageLifecycle::pageConnected, this, &WebEngineView::pageConnected);
     connect(lifecycle, &Kavri::PageLifecycle::pageGone, this, &WebEngineView::pageGone);
+    connect(&eventDispatch->outbox(), &Kavri::Outbox::overflowed, this, &WebEngineView::pushesDropped);
     // A menu position from the page is in CSS pixels of the viewport.
     eventDispatch->setPagePointMapper(
         [this](const QPointF &point) { return mapToGlobal((point * zoomFactor()).toPoint()); });
@@ -89,6 +90,16 @@ void WebEngineView::preparePage(QWebEnginePage *page)
 void WebEngineView::addEventModule(EventModule *eventModule, bool deleted)
 {
     eventDispatch->registerModule(eventModule, deleted);
+}
+
+void WebEngineView::addEventModule(EventModule *eventModule, bool deleted, const QList<QUrl> &origins)
+{
+    eventDispatch->registerModule(eventModule, deleted, std::vector<QUrl>(origins.begin(), origins.end()));
+}
+
+quint64 WebEngineView::droppedPushCount() const
+{
+    return eventDispatch->outbox().droppedCount();
 }
 
 void WebEngineView::addSystemEventHandle(QObject *receiver)
