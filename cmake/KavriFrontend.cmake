@@ -108,7 +108,7 @@ function(kavri_add_frontend target)
             COMMAND ${CMAKE_COMMAND} -DDIST=${dist} -DPREFIX=${ARG_PREFIX} -DQRC=${work}/frontend.qrc
                 -DOUTPUT=${source} -DRCC=$<TARGET_FILE:${rcc}> -DNAME=${name}
                 -P ${_KAVRI_FRONTEND_SCRIPT}
-            BYPRODUCTS ${source} ${work}/frontend.qrc
+            BYPRODUCTS ${source} ${source}.contents ${work}/frontend.qrc
             COMMENT "Embedding the front end of ${target}"
             VERBATIM)
         set_source_files_properties(${source} PROPERTIES GENERATED ON SKIP_AUTOGEN ON)

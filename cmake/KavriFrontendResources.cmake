@@ -3,7 +3,7 @@
 # cmake -P script behind kavri_add_frontend(): with COPY_TO, copies DIST
 # there, leaving no file of an older bundle behind; otherwise writes the
 # resource file QRC listing every file of DIST under PREFIX and compiles it
-# with RCC to OUTPUT when the list or a file changed.
+# with RCC to OUTPUT when a name or a content changed.
 cmake_minimum_required(VERSION 3.16)
 
 if(NOT IS_DIRECTORY "${DIST}")
@@ -43,27 +43,26 @@ foreach(file IN LISTS files)
     string(APPEND text "    <file alias=\"${alias}\">${path}</file>\n")
 endforeach()
 string(APPEND text "</qresource>\n</RCC>\n")
-# Rewritten only when the list changed: its time stamp then says so.
-file(WRITE "${QRC}.new" "${text}")
-file(COPY_FILE "${QRC}.new" "${QRC}" ONLY_IF_DIFFERENT)
-file(REMOVE "${QRC}.new")
+file(WRITE "${QRC}" "${text}")
 
-set(stale FALSE)
-if(NOT EXISTS "${OUTPUT}" OR "${QRC}" IS_NEWER_THAN "${OUTPUT}")
-    set(stale TRUE)
-else()
-    foreach(file IN LISTS files)
-        if("${DIST}/${file}" IS_NEWER_THAN "${OUTPUT}")
-            set(stale TRUE)
-            break()
-        endif()
-    endforeach()
+# Compiled again only when a name or a content changed: bundlers write every
+# file anew on each run, so time stamps say nothing.
+set(contents "")
+foreach(file IN LISTS files)
+    file(SHA256 "${DIST}/${file}" hash)
+    string(APPEND contents "${hash} ${file}\n")
+endforeach()
+set(stamp "${OUTPUT}.contents")
+set(previous "")
+if(EXISTS "${stamp}" AND EXISTS "${OUTPUT}")
+    file(READ "${stamp}" previous)
 endif()
-if(stale)
+if(NOT previous STREQUAL contents)
     execute_process(COMMAND "${RCC}" --name "${NAME}" --output "${OUTPUT}.new" "${QRC}"
         RESULT_VARIABLE result ERROR_VARIABLE errors)
     if(NOT result EQUAL 0)
         message(FATAL_ERROR "kavri_add_frontend: rcc failed on ${QRC}:\n${errors}")
     endif()
     file(RENAME "${OUTPUT}.new" "${OUTPUT}")
+    file(WRITE "${stamp}" "${contents}")
 endif()
