@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
 import "./style.css";
-import { KavriError, on, request } from "kavri";
+import { KavriError, request } from "kavri";
 import { Router } from "./router";
 
 function element(tag: string, text: string): HTMLElement {
@@ -20,14 +20,11 @@ const router = new Router({
             .catch((e: KavriError) => { greeting.textContent = "Error: " + e.message; });
     },
     "/settings": target => {
-        target.append(element("h1", "Settings"));
-        const clock = element("p", "Host time: …");
-        target.append(clock);
-        const off = on<string>("clock", time => {
-            if (!clock.isConnected)
-                return off();
-            clock.textContent = "Host time: " + time;
-        }, { module: "app" });
+        // Unless the router has moved on while the chunk was loading.
+        import("./settings").then(page => {
+            if (location.pathname === "/settings")
+                page.renderSettings(target);
+        });
     },
     "*": target => {
         target.append(element("h1", "Not found"), element("p", location.pathname));
@@ -39,15 +36,21 @@ router.render();
 // there, and report from the reloaded page.
 async function selfTest(stage: string | null) {
     const heading = () => document.querySelector("#page h1")?.textContent;
+    // The settings page arrives as a chunk of its own.
+    const shown = async (title: string) => {
+        for (let i = 0; i < 100 && heading() !== title; ++i)
+            await new Promise(resolve => setTimeout(resolve, 50));
+        return heading() === title;
+    };
     try {
         if (stage === "") {
             router.navigate("/settings?self-test=reloaded");
-            if (heading() !== "Settings")
+            if (!await shown("Settings"))
                 throw new Error("the router shows " + heading());
             location.reload();
             return;
         }
-        if (location.pathname !== "/settings" || heading() !== "Settings")
+        if (location.pathname !== "/settings" || !await shown("Settings"))
             throw new Error("after the reload " + location.pathname + " shows " + heading());
         const text = await request<string>("app", "hello", { page: "settings" }, { timeout: 5000 });
         await request("self-test", "done", { passed: true, path: location.pathname, detail: text });
