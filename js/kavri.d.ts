@@ -127,6 +127,7 @@ declare namespace kavri {
     /** Sends a system event to the host; resolves with the host's boolean answer. */
     function systemEvent(event: string, data?: unknown): Promise<boolean>;
 
+    /** The title bar's reports to the host, on by default. */
     const titleBar: TitleBar;
 }
 

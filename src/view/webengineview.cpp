@@ -4,6 +4,7 @@
 
 #include "bridge/webeventdispatch.h"
 #include "pagescript/clientresources.h"
+#include "scheme/appschemehandler.h"
 #include "view/navigationguard.h"
 #include "view/pagelifecycle.h"
 #include "view/titlebarregions.h"
@@ -81,6 +82,9 @@ void WebEngineView::setPage(QWebEnginePage *page)
 void WebEngineView::preparePage(QWebEnginePage *page)
 {
     page->settings()->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+    // Before the page loads anything: kavri://app/ serves a bundle embedded
+    // under :/app unless the host installed its own handler on the profile.
+    Kavri::installAppSchemeIfMissing(page->profile());
     page->setWebChannel(channel);
     page->setBackgroundColor(Qt::transparent);
     navigationGuard->watch(page);
