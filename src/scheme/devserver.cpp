@@ -52,7 +52,9 @@ void DevServer::attach(WebEngineView *view) const
     tools->setWindowTitle(QStringLiteral("DevTools - ") + devUrl.toString());
     tools->resize(1000, 700);
     view->page()->setDevToolsPage(tools->page());
-    QObject::connect(view, &QObject::destroyed, tools, &QObject::deleteLater);
+    // At once, not later: a view destroyed as main() returns leaves no event
+    // loop to run a deferred delete, and the profile must outlive the page.
+    QObject::connect(view, &QObject::destroyed, tools, [tools] { delete tools; });
     tools->show();
 }
 

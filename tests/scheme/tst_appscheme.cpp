@@ -209,6 +209,20 @@ void TestAppScheme::foreignPagesGetNothing()
     QCOMPARE(waitFor(foreign.page(), QStringLiteral("window.script")), QStringLiteral("refused"));
     QCOMPARE(fetched(foreign.page(), QStringLiteral("kavri://app/data.json")), QStringLiteral("failed"));
 
+    // Documents of an opaque origin: data: and a sandboxed frame.
+    WebEngineView opaque(QUrl(QStringLiteral(
+        "data:text/html,<title>opaque</title><img src='kavri://app/assets/pixel.png' "
+        "onload='window.img=\"loaded\"' onerror='window.img=\"refused\"'>")));
+    QCOMPARE(waitFor(opaque.page(), QStringLiteral("window.img")), QStringLiteral("refused"));
+    server.page(QStringLiteral("/sandboxed"),
+                "<!doctype html><title>sandboxed</title>"
+                "<script>onmessage = e => { window.img = e.data; };</script>"
+                "<iframe sandbox=\"allow-scripts\" srcdoc=\"<img src='kavri://app/assets/pixel.png' "
+                "onload='parent.postMessage(&quot;loaded&quot;, &quot;*&quot;)' "
+                "onerror='parent.postMessage(&quot;refused&quot;, &quot;*&quot;)'>\"></iframe>");
+    WebEngineView sandboxed(server.url(QStringLiteral("/sandboxed")));
+    QCOMPARE(waitFor(sandboxed.page(), QStringLiteral("window.img")), QStringLiteral("refused"));
+
     // The same image in the application's own page loads.
     WebEngineView own(Kavri::AppScheme::url(QStringLiteral("/")));
     own.addEventModule(new KavriTest::EchoModule);

@@ -194,11 +194,14 @@ void TestSchemeRules::fileLookup_data()
     QTest::newRow("route, fallback off") << "/settings" << false << "";
     QTest::newRow("folder without an index") << "/assets/" << true << "index.html";
     QTest::newRow("missing file") << "/assets/missing.js" << true << "";
+    QTest::newRow("refused path") << "/../outside/secret.txt" << true << "";
+#if !defined(Q_OS_WIN)
+    // Windows makes shortcut files of QFile::link, no symbolic links.
     QTest::newRow("link inside the root") << "/alias.js" << true << "assets/a.js";
     QTest::newRow("link to a file outside") << "/leak.txt" << true << "";
     QTest::newRow("link to a folder outside") << "/escape/secret.txt" << true << "";
     QTest::newRow("route under a link outside") << "/escape/route" << true << "index.html";
-    QTest::newRow("refused path") << "/../outside/secret.txt" << true << "";
+#endif
 }
 
 void TestSchemeRules::fileLookup()
@@ -217,9 +220,11 @@ void TestSchemeRules::fileLookup()
         QFile file(dir.filePath(QString::fromLatin1(name)));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
+#if !defined(Q_OS_WIN)
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("root/assets/a.js")), dir.filePath(QStringLiteral("root/alias.js"))));
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside/secret.txt")), dir.filePath(QStringLiteral("root/leak.txt"))));
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside")), dir.filePath(QStringLiteral("root/escape"))));
+#endif
 
     const QString root = dir.filePath(QStringLiteral("root"));
     const QString found = findAppFile(root, mapAppPath(request), fallback);

@@ -4,9 +4,10 @@
 # copies examples/vite out of the tree, fetches Vite and TypeScript with npm
 # beside the staged "kavri" module, builds the example against the stage
 # (which runs `npm run build` and embeds dist/) and runs its self-test: the
-# router's /settings, reloaded on that deep path, and a bridge request.
+# router's /settings, reloaded on that deep path, and a bridge request. Then
+# the same self-test against Vite's dev server, with --dev-url.
 include(${CMAKE_CURRENT_LIST_DIR}/../install/consumerbuild.cmake)
-require(KAVRI_BUILD_DIR KAVRI_PACKAGE WORK_DIR EXAMPLE_SOURCE_DIR CONSUMER_GENERATOR)
+require(KAVRI_BUILD_DIR KAVRI_PACKAGE WORK_DIR EXAMPLE_SOURCE_DIR DEV_CHECK CONSUMER_GENERATOR)
 
 # The test's SKIP_REGULAR_EXPRESSION looks for this line.
 function(skip why)
@@ -38,3 +39,16 @@ endif()
 message(STATUS "npm install: ok")
 
 consumer(${KAVRI_PACKAGE} ${stage} ${source} ${WORK_DIR}/build kavri-vite --self-test)
+
+find_program(node NAMES node nodejs NO_CACHE)
+if(NOT node)
+    message(FATAL_ERROR "npm is installed, node is not")
+endif()
+file(COPY ${DEV_CHECK} DESTINATION ${source})
+find_program(app NAMES kavri-vite PATHS ${WORK_DIR}/build ${WORK_DIR}/build/${KAVRI_CONFIG} NO_DEFAULT_PATH NO_CACHE)
+execute_process(COMMAND ${node} devcheck.mjs ${app} --self-test WORKING_DIRECTORY ${source}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 120)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "kavri-vite --self-test on the dev server failed (${result}):\n${output}")
+endif()
+message(STATUS "run kavri-vite --self-test on the dev server: ok")
