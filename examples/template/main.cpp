@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 
 #include <kavri/signaleventmodule.h>
+#include <kavri/testendpoint.h>
 #include <kavri/webengineview.h>
 
 #include <QtCore/QCommandLineParser>
@@ -35,6 +36,9 @@ static void startSelfTest(WebEngineView *view)
 
 int main(int argc, char **argv)
 {
+    // Before anything starts the web engine: KAVRI_TEST_ENDPOINT=1 then opens
+    // the endpoint that the end-to-end tests in e2e/ drive.
+    TestEndpoint::enableFromEnvironment();
     // QtWebEngine needs a shared GL context, set before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
