@@ -61,7 +61,8 @@ export function start(options) {
             clearTimeout(timer);
             stop().then(() => reject(new Error(`${message}\n--- output of ${binary} ---\n${output}`)));
         };
-        const timer = setTimeout(() => fail(`${binary} named no test endpoint within ${timeout} ms`), timeout);
+        const timer = setTimeout(() => fail(`${binary} named no test endpoint within ${timeout} ms`
+            + ' (does its main() call TestEndpoint::enableFromEnvironment()?)'), timeout);
         child.stdout.on('data', (chunk) => keep(chunk.toString()));
         child.stderr.on('data', (chunk) => {
             const text = chunk.toString();
