@@ -1,16 +1,19 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
-#include "testendpoint/endpointrules.h"
-#include "testendpoint/portreservation.h"
-
-#include <QtTest/QtTest>
-
-#if defined(Q_OS_UNIX)
+// Winsock before anything that may bring windows.h.
+#if defined(_WIN32)
+#include <winsock2.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
+
+#include "testendpoint/endpointrules.h"
+#include "testendpoint/portreservation.h"
+
+#include <QtTest/QtTest>
 
 using namespace Kavri::Endpoint;
 
@@ -26,13 +29,19 @@ std::optional<QByteArray> given(const char *value)
     return QByteArray(value);
 }
 
-#if defined(Q_OS_UNIX)
-// Binds 127.0.0.1:port as Chromium's server socket does (address reuse,
-// then listen) or as a plain program does; true when the kernel agrees.
+// Binds 127.0.0.1:port as Chromium's server socket does on Linux (address
+// reuse, then listen) or as a plain program does; true when the system agrees.
 bool bindLoopback(quint16 port, bool likeChromium)
 {
+#if defined(Q_OS_WIN)
+    WSADATA data;
+    ::WSAStartup(MAKEWORD(2, 2), &data);
+    const SOCKET fd = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    const char on = 1;
+#else
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     const int on = 1;
+#endif
     if (likeChromium)
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address {};
@@ -41,10 +50,14 @@ bool bindLoopback(quint16 port, bool likeChromium)
     address.sin_port = htons(port);
     const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
         && (!likeChromium || ::listen(fd, 1) == 0);
+#if defined(Q_OS_WIN)
+    ::closesocket(fd);
+    ::WSACleanup();
+#else
     ::close(fd);
+#endif
     return bound;
 }
-#endif
 
 } // namespace
 
@@ -162,11 +175,14 @@ void TestEndpointRules::endpointIsLoopback()
 
 void TestEndpointRules::reservationKeepsPortForChromium()
 {
-#if defined(Q_OS_UNIX)
     QByteArray error;
     const std::optional<quint16> first = reserveLoopbackPort(&error);
     QVERIFY2(first, error.constData());
     QVERIFY(*first != 0);
+#if defined(Q_OS_WIN)
+    // Picked only: free for anyone, Chromium included.
+    QVERIFY2(bindLoopback(*first, false), "the picked port is not free");
+#else
     QVERIFY2(!bindLoopback(*first, false), "a plain program could take the reserved port");
     QVERIFY2(bindLoopback(*first, true), "Chromium's server socket could not take the reserved port");
 
@@ -176,8 +192,6 @@ void TestEndpointRules::reservationKeepsPortForChromium()
         QVERIFY2(other, error.constData());
         QVERIFY(*other != *first);
     }
-#else
-    QSKIP("the port is held only on Unix");
 #endif
 }
 
