@@ -4,7 +4,8 @@
 # Playwright suite (examples/template/e2e), through kavri/playwright from the
 # staged install, against the template that template_app built. npm installs
 # @playwright/test at test time into WORK_DIR, kept from run to run; no
-# browser is downloaded, the application is the browser.
+# browser is downloaded, the application is the browser. Where tsc is
+# installed, the fixture's typings are checked first.
 include(${CMAKE_CURRENT_LIST_DIR}/../support/checksteps.cmake)
 require(WORK_DIR E2E_SOURCE_DIR PACKAGE_DIR BINARY)
 
@@ -40,6 +41,21 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "npm install failed (${result}):\n${output}")
 endif()
 message(STATUS "npm install: ok")
+
+# The fixture's typings against the @playwright/test just installed.
+find_program(tsc NAMES tsc NO_CACHE)
+if(tsc)
+    file(COPY ${CMAKE_CURRENT_LIST_DIR}/fixture_usage.ts DESTINATION ${WORK_DIR})
+    execute_process(COMMAND ${tsc} --noEmit --strict --target es2022 --module nodenext
+            --moduleResolution nodenext --skipLibCheck fixture_usage.ts
+        WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "kavri/playwright's typings do not compile fixture_usage.ts:\n${output}")
+    endif()
+    message(STATUS "type-check fixture_usage.ts: ok")
+else()
+    message(STATUS "type-check fixture_usage.ts: skipped, no tsc")
+endif()
 
 set(ENV{KAVRI_TEMPLATE_BINARY} ${BINARY})
 execute_process(COMMAND ${node} ${WORK_DIR}/node_modules/@playwright/test/cli.js test
