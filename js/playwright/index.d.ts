@@ -54,7 +54,7 @@ export interface KavriApp {
     output(): string;
     /** Resolves with the exit code or signal once the application ended. */
     readonly exited: Promise<number | string | null>;
-    /** Disconnects, closes the application's standard input and, after 15 s, kills what is left. */
+    /** Disconnects, closes the application's standard input and, once it quit or after 15 s, kills what is left of its group. */
     close(): Promise<void>;
 }
 
