@@ -28,6 +28,8 @@ file(MAKE_DIRECTORY ${WORK_DIR})
 file(COPY ${E2E_SOURCE_DIR}/ DESTINATION ${WORK_DIR})
 set(ENV{PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD} 1)
 # Copied, not linked: a link would resolve @playwright/test from the stage.
+# npm keeps a copy of the same version, however its files changed.
+file(REMOVE_RECURSE ${WORK_DIR}/node_modules/kavri)
 execute_process(COMMAND ${npm} install --no-audit --no-fund --no-package-lock --install-links
         --fetch-retries=1 --fetch-timeout=30000 ${PACKAGE_DIR}
     WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
