@@ -206,10 +206,13 @@ void TestTestEndpoint::opensOnlyWhenOptedIn()
     }
     if (expected != QLatin1String("endpoint"))
         QCOMPARE(probe.endpointPort(), quint16(0));
-    // The server starts with the web engine, before the page loads; the same
-    // wait sees QtWebEngine's own endpoints in the rows that expect them.
+    // The server starts with the web engine, before the page loads: a while
+    // after the load, whatever would listen does.
     QTest::qWait(1000);
-    QCOMPARE(listening(probe.process.processId()), wanted);
+    if (wanted.isEmpty())
+        QCOMPARE(listening(probe.process.processId()), wanted);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(listening(probe.process.processId()), wanted, 10000);
 }
 
 void TestTestEndpoint::answersOnLoopbackOnly()

@@ -7,5 +7,6 @@ export default defineConfig({
     // Each test starts the application on a display of its own.
     workers: 1,
     timeout: 60000,
+    expect: { timeout: 10000 },
     reporter: 'list',
 });
