@@ -5,6 +5,7 @@
 #include <kavri/appscheme.h>
 #include <kavri/devserver.h>
 #include <kavri/signaleventmodule.h>
+#include <kavri/testendpoint.h>
 #include <kavri/webengineview.h>
 
 #include <QtCore/QCommandLineParser>
@@ -37,9 +38,11 @@ static void startSelfTest(WebEngineView *view)
 
 int main(int argc, char **argv)
 {
-    // Both before the application exists: the page's scheme, kavri://app/,
-    // and the shared GL context that QtWebEngine needs.
+    // Before the application exists: the page's scheme, kavri://app/, the
+    // test endpoint (KAVRI_TEST_ENDPOINT=1 opens the one that the end-to-end
+    // tests in e2e/ drive) and the shared GL context that QtWebEngine needs.
     Kavri::AppScheme::registerScheme();
+    TestEndpoint::enableFromEnvironment();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kavri Template"));
