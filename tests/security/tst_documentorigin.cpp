@@ -19,6 +19,9 @@
 #include <QtTest/QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QWebEngineNavigationRequest>
+#endif
 
 #include <memory>
 #include <vector>
@@ -148,6 +151,13 @@ void TestDocumentOrigin::init()
         return true;
     };
     view->addEventModule(slow);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // A host's handler after the view's own.
+    connect(view->page(), &QWebEnginePage::navigationRequested, this, [](QWebEngineNavigationRequest &request) {
+        if (request.url().path() == QLatin1String("/refused-by-signal"))
+            request.reject();
+    });
+#endif
     connected = gone = 0;
     connect(view.get(), &WebEngineView::pageConnected, this, [this] { ++connected; });
     connect(view.get(), &WebEngineView::pageGone, this, [this] { ++gone; });
@@ -171,6 +181,9 @@ void TestDocumentOrigin::navigationThatReplacesNothingKeepsTheDocument_data()
 {
     QTest::addColumn<QString>("navigate");
     QTest::newRow("refused by the host's page") << "location.href = '/refused'";
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QTest::newRow("refused in navigationRequested") << "location.href = '/refused-by-signal'";
+#endif
     QTest::newRow("a download") << "location.href = '/download'";
     QTest::newRow("stopped before it answers") << "location.href = '/hang'; setTimeout(() => window.stop(), 300)";
 }
