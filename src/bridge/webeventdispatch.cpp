@@ -126,6 +126,7 @@ WebEventDispatch::WebEventDispatch(QObject *parent)
     connect(&life, &Kavri::DocumentLife::ended, this, [this](quint64 document) {
         registry.forgetDocument(document);
         clientStarting = false;
+        refusedCalls = 0;
     });
     dispatcherRegistry.push_back(this);
 }
@@ -170,7 +171,23 @@ void WebEventDispatch::emitToAll(const QString &text)
 bool WebEventDispatch::admitted(Contact contact)
 {
     life.contact(contact);
-    return life.isAllowed();
+    if (life.isAllowed())
+        return true;
+    countRefused();
+    return false;
+}
+
+void WebEventDispatch::countRefused()
+{
+    if (++refusedCalls != MaxRefusedCalls)
+        return;
+    const quint64 document = life.current();
+    QMetaObject::invokeMethod(
+        this, [this, document] {
+            if (life.current() == document && !life.isAllowed() && refusedFloodListener)
+                refusedFloodListener();
+        },
+        Qt::QueuedConnection);
 }
 
 void WebEventDispatch::pushToPage(const QString &text)

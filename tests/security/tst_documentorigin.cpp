@@ -95,6 +95,7 @@ private Q_SLOTS:
     void answersStayWithTheirDocument();
     void renamedDocumentStaysWhatItCommittedAs();
     void refusedPageIsTold();
+    void refusedPageThatKeepsCallingCostsABoundedAmount();
     void pageGivesUpOnARequest_data();
     void pageGivesUpOnARequest();
 
@@ -173,7 +174,10 @@ void TestDocumentOrigin::cleanup()
 
 void TestDocumentOrigin::open(const QUrl &url, const char *ready)
 {
+    // The document before it must not answer for it.
+    QSignalSpy loaded(view->page(), &QWebEnginePage::loadFinished);
     view->load(url);
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), Timeout);
     QTRY_VERIFY_WITH_TIMEOUT(js(QString::fromLatin1(ready)).toBool(), Timeout);
 }
 
@@ -299,6 +303,24 @@ void TestDocumentOrigin::refusedPageIsTold()
     QTest::qWait(200);
     QCOMPARE(connected, 0);
     QCOMPARE(taken.size(), std::size_t(0));
+}
+
+void TestDocumentOrigin::refusedPageThatKeepsCallingCostsABoundedAmount()
+{
+    open(at(other, "/raw"), "window.state && state.version !== undefined");
+    QCOMPARE(js(QStringLiteral("state.version")).toInt(), 0);
+    const int calls = 20 * WebEventDispatch::MaxRefusedCalls;
+    js(QStringLiteral("for (let i = 0; i < %1; ++i) send('{}'); true").arg(calls));
+    QTest::qWait(2000);
+    // Answered a while, then cut off: what the host holds for it stops growing.
+    const int replies = js(QStringLiteral("state.replies.length")).toInt();
+    QVERIFY2(replies >= WebEventDispatch::MaxRefusedCalls && replies < calls / 2, qPrintable(QString::number(replies)));
+    QCOMPARE(js(QStringLiteral("state.replies.every((r) => r === '{\"error\":\"origin not allowed\"}')")).toBool(), true);
+
+    // The next document gets the channel back.
+    open(at(home, "/page"));
+    QCOMPARE(js(QStringLiteral("state.ready")).toString(), QStringLiteral("ok"));
+    QTRY_COMPARE_WITH_TIMEOUT(connected, 1, Timeout);
 }
 
 void TestDocumentOrigin::pageGivesUpOnARequest_data()
