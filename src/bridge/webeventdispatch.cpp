@@ -240,9 +240,10 @@ void WebEventDispatch::clientStarted()
 
 QString WebEventDispatch::msgToQt(const QString &msg)
 {
-    clientStarted();
+    // Judged first: the message may be the first sign of its document.
     if (!admitted(Contact::Message))
         return refusedReply();
+    clientStarted();
     json request;
     try {
         request = Kavri::readChannelText(msg);
@@ -469,9 +470,9 @@ void WebEventDispatch::reportMenuClosed(const std::string &moduleName, const jso
 
 bool WebEventDispatch::sysmsgToQt(const QString &msg)
 {
-    clientStarted();
     if (!admitted(Contact::Message))
         return false;
+    clientStarted();
     try {
         json envelope = Kavri::readChannelText(msg);
         if (!envelope.is_object() && !envelope.is_null())
