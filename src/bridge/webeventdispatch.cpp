@@ -184,8 +184,10 @@ void WebEventDispatch::countRefused()
     const quint64 document = life.current();
     QMetaObject::invokeMethod(
         this, [this, document] {
-            if (life.current() == document && !life.isAllowed() && refusedFloodListener)
-                refusedFloodListener();
+            if (life.current() != document || life.isAllowed())
+                return;
+            if (const auto listener = refusedFloodListener)
+                listener();
         },
         Qt::QueuedConnection);
 }
@@ -232,8 +234,9 @@ void WebEventDispatch::clientStarted()
             // A refused document is not connected; nor is one already gone.
             if (life.current() != document || !life.isAllowed() || !life.clientStarted())
                 return;
-            if (clientListener)
-                clientListener();
+            // A copy: the listener's receiver may delete us, and the function with us.
+            if (const auto listener = clientListener)
+                listener();
         },
         Qt::QueuedConnection);
 }
