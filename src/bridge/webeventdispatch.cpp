@@ -430,6 +430,18 @@ void WebEventDispatch::showContextMenu(EventModule *module, json &request, json 
 
     const QPointer<WebEventDispatch> self(this);
     const quint64 document = life.current();
+    // On the call stack for callerOrigin(); it has no envelope to take a reply from.
+    CallInProgress call;
+    call.dispatcher = this;
+    call.module = moduleName;
+    call.origin = life.origin();
+    call.ticket.document = document;
+    callStack.push_back(&call);
+    struct Pop
+    {
+        CallInProgress &call;
+        ~Pop() { callStack.erase(std::find(callStack.begin(), callStack.end(), &call)); }
+    } pop{call};
     const json &data = request["data"];
     if (data.is_object()) {
         module->contextMenu(data, menu);
