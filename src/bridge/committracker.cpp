@@ -54,7 +54,7 @@ void CommitTracker::navigationFinished(bool ok)
     if (moved())
         committed(seen.url);
     if (candidate)
-        begin(candidateUrl);
+        settleCandidate(candidateAnnounced && ok);
     else if (pending && (ok || life->current() == 0) && !seen.url.isEmpty())
         begin(seen.url);
     // Otherwise nothing committed (refused, stopped, a download): the document stays.
@@ -83,7 +83,7 @@ void CommitTracker::contact(DocumentLife::Contact kind)
     case DocumentLife::Contact::ClientStart:
         // Only a new document starts a client while its navigation is open.
         if (candidate)
-            begin(candidateUrl);
+            settleCandidate(candidateAnnounced);
         else if (pending || life->current() == 0)
             begin(look().url);
         break;
@@ -128,7 +128,19 @@ void CommitTracker::committed(const QUrl &url)
     }
     candidate = true;
     candidateUrl = url;
+    candidateAnnounced = pending;
     updateHold();
+}
+
+void CommitTracker::settleCandidate(bool announced)
+{
+    // A refused document that renamed itself into an allowed URL stays what it is.
+    if (!announced && !life->isAllowed() && rules->allows(candidateUrl)) {
+        candidate = false;
+        updateHold();
+        return;
+    }
+    begin(candidateUrl);
 }
 
 void CommitTracker::begin(const QUrl &url)

@@ -26,7 +26,9 @@ namespace Kavri {
  * document's; a call from a client already there is the same document
  * renamed, which keeps what it was. A load that finishes settles it as a
  * new document, and so does one that succeeded with the entry unchanged (a
- * reload). Outside a load a rename never gives a document access it did not
+ * reload). A move that no navigation announced, or that ends a navigation
+ * which failed, never gives access to a refused document: a rename would
+ * look the same. Outside a load no rename gives a document access it did not
  * have; one to a refused URL (a navigation Qt did not announce) begins a
  * refused document at once.
  *
@@ -69,6 +71,7 @@ private:
     bool moved();
     void committed(const QUrl &url);
     void begin(const QUrl &url);
+    void settleCandidate(bool announced);
     void updateHold();
 
     DocumentLife *life;
@@ -83,6 +86,8 @@ private:
     // The history moved during a load: a new document, or the same one renamed.
     bool candidate = false;
     QUrl candidateUrl;
+    // The move came while a navigation had started.
+    bool candidateAnnounced = false;
 };
 
 } // namespace Kavri

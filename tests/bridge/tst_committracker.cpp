@@ -64,6 +64,12 @@ void TestCommitTracker::sequences_data()
         << "start commit:o/1 finish commit:a/1 changed start changed message" << "+o/1!" << true;
     QTest::newRow("refused page renamed, its navigation stopped")
         << "start commit:o/1 finish commit:a/1 changed start fail message" << "+o/1!" << false;
+    // The same before its client starts, while its own load still runs, and
+    // after a navigation of its own that failed.
+    QTest::newRow("refused page renamed during its load")
+        << "start commit:o/1 changed commit:a/1 changed client finish" << "+o/1!" << false;
+    QTest::newRow("refused page renamed during a navigation that fails")
+        << "start commit:o/1 finish start commit:a/1 changed fail" << "+o/1!" << false;
     // Outside a load a move to a refused URL is taken for a new document.
     QTest::newRow("unannounced, to a refused URL") << first + " commit:o/1 changed" << "+a/1 -+o/1!" << false;
     QTest::newRow("crash, then reload") << first + " crash start client finish" << "+a/1 -! +a/1" << false;

@@ -94,6 +94,7 @@ private Q_SLOTS:
     void answersStayWithTheirDocument_data();
     void answersStayWithTheirDocument();
     void renamedDocumentStaysWhatItCommittedAs();
+    void documentRenamedBeforeItsClientStaysRefused();
     void refusedPageIsTold();
     void refusedPageThatKeepsCallingCostsABoundedAmount();
     void pageGivesUpOnARequest_data();
@@ -140,6 +141,14 @@ void TestDocumentOrigin::initTestCase()
     QFile page(files.filePath(QStringLiteral("outside/page.html")));
     const QByteArray raw = rawPage("qwebchannel.js");
     QVERIFY(page.open(QIODevice::WriteOnly) && page.write(raw) == raw.size());
+    // One that renames itself into the application's directory before its client starts.
+    QFile early(files.filePath(QStringLiteral("outside/early.html")));
+    const QByteArray inside = QUrl::fromLocalFile(files.filePath(QStringLiteral("app/page.html"))).toEncoded();
+    // Its script by full URL: the rename moves the base of relative ones.
+    const QByteArray channelUrl = QUrl::fromLocalFile(files.filePath(QStringLiteral("outside/qwebchannel.js"))).toEncoded();
+    const QByteArray renaming = "<script>try { history.pushState({}, '', '" + inside + "'); } catch (e) {}</script>"
+                              + rawPage(channelUrl);
+    QVERIFY(early.open(QIODevice::WriteOnly) && early.write(renaming) == renaming.size());
 }
 
 void TestDocumentOrigin::init()
@@ -285,6 +294,22 @@ void TestDocumentOrigin::renamedDocumentStaysWhatItCommittedAs()
     QTRY_COMPARE(view->url().toString(), inside);
     js(QStringLiteral("location.href = '%1'; true").arg(at(home, "/hang").toString()));
     QTest::qWait(300);
+    js(QStringLiteral("send(JSON.stringify({module: 'slow', event: 'work'})); true"));
+    QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("state.replies.length")).toInt(), 1, Timeout);
+    QCOMPARE(js(QStringLiteral("state.replies[0]")).toString(), QStringLiteral("{\"error\":\"origin not allowed\"}"));
+    QCOMPARE(taken.size(), std::size_t(0));
+    QCOMPARE(connected, 0);
+}
+
+void TestDocumentOrigin::documentRenamedBeforeItsClientStaysRefused()
+{
+    view->page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    view->allowFileDirectory(files.filePath(QStringLiteral("app")));
+    open(QUrl::fromLocalFile(files.filePath(QStringLiteral("outside/early.html"))),
+         "window.state && state.version !== undefined");
+    if (!js(QStringLiteral("location.pathname.endsWith('/app/page.html')")).toBool())
+        QSKIP("this Chromium lets no file: page rename itself to another path");
+    QCOMPARE(js(QStringLiteral("state.version")).toInt(), 0);
     js(QStringLiteral("send(JSON.stringify({module: 'slow', event: 'work'})); true"));
     QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("state.replies.length")).toInt(), 1, Timeout);
     QCOMPARE(js(QStringLiteral("state.replies[0]")).toString(), QStringLiteral("{\"error\":\"origin not allowed\"}"));
