@@ -15,6 +15,7 @@
 #include <QtCore/QPoint>
 #include <QtCore/QUrl>
 #include <QtWebEngineWidgets/QWebEngineView>
+#include <QWebEnginePage>
 
 #include <functional>
 #include <string>
@@ -28,6 +29,7 @@ class WebEventDispatch;
 namespace Kavri {
 class NavigationGuard;
 class PageLifecycle;
+class PageSafety;
 }
 
 /*!
@@ -132,13 +134,35 @@ public:
     /*! Whether the bridge answers only allowed documents. \sa setOriginCheckEnabled() */
     bool isOriginCheckEnabled() const;
     /*!
-     * With \a restricted true, main-frame navigations to documents the
-     * bridge would refuse are turned back. Off by default: a host may want to
-     * show such pages, without the bridge.
+     * With \a restricted true (the default), main-frame navigations to
+     * documents the bridge would refuse are turned back; on the view's own
+     * page an http(s) one the user clicked opens in the system browser, as
+     * does a new window (target=_blank, window.open) the user asked for.
+     * With false, such documents load in the view, without the bridge, and
+     * new windows open nowhere.
      */
     void setNavigationRestricted(bool restricted);
     /*! Whether refused navigations are turned back. \sa setNavigationRestricted() */
     bool isNavigationRestricted() const;
+
+    /*!
+     * Lets a click in an allowed document open links of \a scheme (such as
+     * "mailto") with the desktop's program for it (QDesktopServices). No
+     * scheme is allowed by default: the page starts no external program.
+     * Schemes the web engine loads itself are not affected.
+     */
+    void allowExternalScheme(const QString &scheme);
+
+    /*!
+     * Decides a page's request for \a feature (geolocation, notifications,
+     * camera, microphone, screen capture...) from a frame of \a origin:
+     * true grants it. Called only for requests from the documents the
+     * bridge answers (and their own origin's frames); every other request,
+     * and every request while no policy is set, is denied at once.
+     */
+    using PermissionPolicy = std::function<bool(const QUrl &origin, QWebEnginePage::Feature feature)>;
+    /*! Sets the one place that grants permissions; see PermissionPolicy. */
+    void setPermissionPolicy(PermissionPolicy policy);
 
 Q_SIGNALS:
     /*! Emitted when a document the bridge does not answer, at \a url, has committed in the page. */
@@ -196,6 +220,7 @@ private:
     QRect maximizeButton;
     Kavri::NavigationGuard *navigationGuard;
     Kavri::PageLifecycle *lifecycle;
+    Kavri::PageSafety *safety;
 };
 
 #endif // KAVRI_WEBENGINEVIEW_H

@@ -72,7 +72,7 @@ private:
     bool navigating = false;
     // Judged only when the load has finished: see review().
     bool waitForFinish = false;
-    bool restrictNavigation = false;
+    bool restrictNavigation = true;
 };
 
 } // namespace Kavri
