@@ -7,6 +7,7 @@
 #include "security/requestguard.h"
 #include "view/navigationguard.h"
 #include "view/usergesture.h"
+#include "view/webpage.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QDesktopServices>
@@ -14,6 +15,9 @@
 #include <QWebEngineHistory>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QWebEngineNavigationRequest>
+#endif
 
 #include <utility>
 
@@ -44,6 +48,29 @@ void PageSafety::watch(QWebEnginePage *newPage)
             [this, watched](const QUrl &origin, QWebEnginePage::Feature feature) {
                 permissionRequested(watched, origin, feature);
             });
+    // The view's own page judges its navigations itself.
+    if (!dynamic_cast<WebPage *>(newPage))
+        watchNavigations(newPage);
+}
+
+void PageSafety::watchNavigations(QWebEnginePage *target)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    connect(target, &QWebEnginePage::navigationRequested, this, [this, target](QWebEngineNavigationRequest &request) {
+        switch (judgeNavigation(navigationFacts(target, request.url(), request.isMainFrame()))) {
+        case NavigationVerdict::Load:
+            return;
+        case NavigationVerdict::OpenExternally:
+            openExternally(request.url());
+            break;
+        case NavigationVerdict::Refuse:
+            break;
+        }
+        request.reject();
+    });
+#else
+    Q_UNUSED(target);
+#endif
 }
 
 void PageSafety::applySchemePolicy(QWebEnginePage *target) const
@@ -58,7 +85,7 @@ void PageSafety::applySchemePolicy(QWebEnginePage *target) const
 void PageSafety::allowExternalScheme(const QString &scheme)
 {
     const QString name = scheme.toLower();
-    if (name.isEmpty() || Kavri::isEngineScheme(name))
+    if (name.isEmpty() || isEngineScheme(name))
         return;
     externalSchemes.insert(name);
     if (page)
@@ -98,9 +125,18 @@ bool PageSafety::userGesture() const
     return gesture->isActive();
 }
 
-bool PageSafety::isEngineScheme(const QWebEnginePage *target, const QString &scheme) const
+NavigationFacts PageSafety::navigationFacts(const QWebEnginePage *target, const QUrl &url, bool mainFrame) const
 {
-    return Kavri::isEngineScheme(scheme) || target->profile()->urlSchemeHandler(scheme.toLatin1());
+    NavigationFacts facts;
+    facts.target = url;
+    facts.mainFrame = mainFrame;
+    facts.engineScheme = isEngineScheme(url.scheme()) || target->profile()->urlSchemeHandler(url.scheme().toLatin1());
+    facts.schemeOpensExternally = opensExternally(url.scheme());
+    facts.targetAllowed = allows(url);
+    facts.documentAllowed = documentAllowed(target);
+    facts.restricted = isNavigationRestricted();
+    facts.userGesture = userGesture();
+    return facts;
 }
 
 void PageSafety::openExternally(const QUrl &url)

@@ -11,6 +11,8 @@
 #include <QtWidgets/QWidget>
 #include <QWebEnginePage>
 
+#include "security/navigationrule.h"
+
 #include <functional>
 
 namespace Kavri {
@@ -23,7 +25,9 @@ class UserGesture;
  * What a view's pages may ask of the desktop beyond the bridge: external
  * programs, the system browser, permissions, the application's files. Set
  * on every page the view shows (its own or the host's); the view's own page
- * (WebPage) also asks it about navigations, new windows and dialogs.
+ * (WebPage) also asks it about navigations, new windows and dialogs. A
+ * host's page is judged where Qt lets a signal do it: its navigations on
+ * Qt 6 (navigationRequested), nowhere on Qt 5.
  */
 class PageSafety : public QObject
 {
@@ -45,7 +49,8 @@ public:
     bool documentAllowed(const QWebEnginePage *page) const;
     bool isNavigationRestricted() const;
     bool userGesture() const;
-    bool isEngineScheme(const QWebEnginePage *page, const QString &scheme) const;
+    // What judgeNavigation() needs to know of a navigation in \a page.
+    NavigationFacts navigationFacts(const QWebEnginePage *page, const QUrl &target, bool mainFrame) const;
     // After the current call of the page has returned; the desktop's
     // handler may be the host's (QDesktopServices::setUrlHandler).
     void openExternally(const QUrl &url);
@@ -54,6 +59,7 @@ public:
 private:
     void permissionRequested(QWebEnginePage *page, const QUrl &origin, QWebEnginePage::Feature feature);
     void applySchemePolicy(QWebEnginePage *page) const;
+    void watchNavigations(QWebEnginePage *page);
 
     QPointer<NavigationGuard> guard;
     QPointer<QWidget> view;

@@ -35,16 +35,7 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
 {
     if (!safety)
         return false;
-    NavigationFacts facts;
-    facts.target = url;
-    facts.mainFrame = isMainFrame;
-    facts.engineScheme = safety->isEngineScheme(this, url.scheme());
-    facts.schemeOpensExternally = safety->opensExternally(url.scheme());
-    facts.targetAllowed = safety->allows(url);
-    facts.documentAllowed = safety->documentAllowed(this);
-    facts.restricted = safety->isNavigationRestricted();
-    facts.userGesture = safety->userGesture();
-    switch (judgeNavigation(facts)) {
+    switch (judgeNavigation(safety->navigationFacts(this, url, isMainFrame))) {
     case NavigationVerdict::Load:
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     case NavigationVerdict::OpenExternally:

@@ -166,7 +166,8 @@ private Q_SLOTS:
 
 private:
     // "kavri": a WebEngineView as it comes; "unrestricted": one with
-    // navigation unrestricted, so that foreign pages load in it; "plain": a
+    // navigation unrestricted, so that foreign pages load in it; "host" and
+    // "host unrestricted": the same on a page of the host's; "plain": a
     // QWebEngineView without Kavri.
     void open(const QString &kind, const QUrl &url);
     // Loads a foreign page in the view, as a host may.
@@ -221,8 +222,9 @@ void TestSafeDefaults::open(const QString &kind, const QUrl &url)
         view = std::make_unique<QWebEngineView>();
         view->load(url);
     } else {
-        auto kavri = std::make_unique<WebEngineView>(url);
-        if (kind == QLatin1String("unrestricted"))
+        auto kavri = std::make_unique<WebEngineView>(kind.startsWith(QLatin1String("host")) ? new QWebEnginePage : nullptr,
+                                                     url);
+        if (kind.endsWith(QLatin1String("unrestricted")))
             kavri->setNavigationRestricted(false);
         view = std::move(kavri);
     }
@@ -264,6 +266,12 @@ void TestSafeDefaults::externalPrograms_data()
     QTest::newRow("scheme not allowed") << "kavri" << false << false << true << false;
     QTest::newRow("allowed scheme, clicked in a foreign page") << "unrestricted" << true << true << true << false;
     QTest::newRow("allowed scheme, no click") << "kavri" << false << true << false << false;
+    QTest::newRow("a page of the host's, scheme not allowed") << "host" << false << false << true << false;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Qt 5 asks a page of the host's nothing before it starts the program.
+    QTest::newRow("a page of the host's, allowed scheme, foreign page")
+        << "host unrestricted" << true << true << true << false;
+#endif
     QTest::newRow("control: a plain QWebEngineView") << "plain" << false << false << true << true;
 }
 
@@ -314,6 +322,13 @@ void TestSafeDefaults::navigation_data()
         << "kavri" << "/home" << QStringLiteral("window.open('%1')").arg(foreignPage) << "nowhere";
     QTest::newRow("a link within the application, clicked") << "kavri" << "/inside" << QString() << "inside";
     QTest::newRow("unrestricted: link to another site, clicked") << "unrestricted" << "/link" << QString() << "view";
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Qt 5 lets the navigation of a page it does not own start: the view
+    // turns it back (see tst_originguard).
+    QTest::newRow("a page of the host's: link to another site, clicked") << "host" << "/link" << QString() << "browser";
+    QTest::newRow("a page of the host's: script navigation")
+        << "host" << "/home" << QStringLiteral("location.href = '%1'").arg(foreignPage) << "nowhere";
+#endif
 }
 
 void TestSafeDefaults::navigation()
@@ -452,6 +467,8 @@ void TestSafeDefaults::permissions_data()
         << "kavri" << false << "notifications" << "denied" << "granted";
     QTest::newRow("foreign page, everything granted")
         << "unrestricted" << true << "notifications geolocation" << "denied" << "denied";
+    QTest::newRow("a page of the host's, foreign page, everything granted")
+        << "host unrestricted" << true << "notifications geolocation" << "denied" << "denied";
     QTest::newRow("control: a plain QWebEngineView") << "plain" << false << "none" << QString() << QString();
 }
 
@@ -507,24 +524,27 @@ void TestSafeDefaults::permissions()
 
 void TestSafeDefaults::applicationResources_data()
 {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("checkOff");
     QTest::addColumn<QString>("document");
     QTest::addColumn<bool>("loaded");
 
-    QTest::newRow("the application's page") << false << "application" << true;
-    QTest::newRow("a foreign page") << false << "foreign" << false;
-    QTest::newRow("a foreign frame in the application's page") << false << "frame" << false;
-    QTest::newRow("control: a foreign page, check switched off") << true << "foreign" << true;
+    QTest::newRow("the application's page") << "unrestricted" << false << "application" << true;
+    QTest::newRow("a foreign page") << "unrestricted" << false << "foreign" << false;
+    QTest::newRow("a foreign frame in the application's page") << "unrestricted" << false << "frame" << false;
+    QTest::newRow("a page of the host's, foreign page") << "host unrestricted" << false << "foreign" << false;
+    QTest::newRow("control: a foreign page, check switched off") << "unrestricted" << true << "foreign" << true;
 }
 
 void TestSafeDefaults::applicationResources()
 {
+    QFETCH(QString, kind);
     QFETCH(bool, checkOff);
     QFETCH(QString, document);
     QFETCH(bool, loaded);
 
     const bool framed = document == QLatin1String("frame");
-    open(QStringLiteral("unrestricted"), app.url(framed ? QStringLiteral("/framed-resources") : QStringLiteral("/resources")));
+    open(kind, app.url(framed ? QStringLiteral("/framed-resources") : QStringLiteral("/resources")));
     if (checkOff)
         static_cast<WebEngineView *>(view.get())->setOriginCheckEnabled(false);
     const auto reported = [this] { return view->title().startsWith(QLatin1String("resources ")); };
