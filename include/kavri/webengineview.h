@@ -53,6 +53,15 @@ class PageSafety;
  * request, false to every system event, and no pushes; bridgeRefused() tells
  * the host. Pushes sent while a navigation is under way wait for its verdict.
  * Each way of widening this lets more pages call every registered module.
+ *
+ * Beyond the bridge a page gets little by default: refused documents do not
+ * load (setNavigationRestricted()), clicked links elsewhere open in the
+ * system browser, no external program starts (allowExternalScheme()), every
+ * permission is denied (setPermissionPolicy()), foreign documents get no
+ * dialogs, and the application's qrc: and kavri: files load only for its own
+ * documents. On a page of the host's the permissions and the application's
+ * files are guarded as well; its dialogs and new windows, and under Qt 5 its
+ * navigations beyond turning refused documents back, are its own.
  */
 class KAVRI_EXPORT WebEngineView : public QWebEngineView
 {
