@@ -4,9 +4,18 @@
 
 #include "security/resourcerule.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Kavri {
+
+namespace {
+
+// Enough for a page that keeps trying; older ones have left the history's
+// reach of a user.
+constexpr std::size_t BlockedKept = 64;
+
+} // namespace
 
 RequestGuard::RequestGuard(std::function<bool(const QUrl &)> allows, QObject *parent)
     : QWebEngineUrlRequestInterceptor(parent)
@@ -23,8 +32,15 @@ void RequestGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
                            || info.navigationType() == QWebEngineUrlRequestInfo::NavigationTypeReload;
     request.initiator = info.initiator();
     request.firstParty = info.firstPartyUrl();
-    if (!allowRequest(request, allows))
-        info.block(true);
+    request.blockedBefore = request.mainFrame && std::find(blocked.begin(), blocked.end(), request.url) != blocked.end();
+    if (allowRequest(request, allows))
+        return;
+    info.block(true);
+    if (request.mainFrame && !request.blockedBefore) {
+        blocked.push_back(request.url);
+        if (blocked.size() > BlockedKept)
+            blocked.pop_front();
+    }
 }
 
 } // namespace Kavri

@@ -3,8 +3,10 @@
 #ifndef KAVRI_REQUESTGUARD_H
 #define KAVRI_REQUESTGUARD_H
 
+#include <QtCore/QUrl>
 #include <QWebEngineUrlRequestInterceptor>
 
+#include <deque>
 #include <functional>
 
 namespace Kavri {
@@ -12,7 +14,9 @@ namespace Kavri {
 /*
  * The page's request interceptor: blocks what allowRequest() refuses. Qt
  * calls a page's interceptor on the thread of the page (5.13 and later), so
- * \a allows may read the view's rules directly.
+ * \a allows may read the view's rules directly. It remembers the last main-
+ * frame URLs it blocked, a bounded few, so that reloading the error page
+ * (which has the blocked URL) or stepping back to it does not load it.
  */
 class RequestGuard : public QWebEngineUrlRequestInterceptor
 {
@@ -23,6 +27,7 @@ public:
 
 private:
     std::function<bool(const QUrl &)> allows;
+    std::deque<QUrl> blocked;
 };
 
 } // namespace Kavri

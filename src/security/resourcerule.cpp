@@ -17,7 +17,9 @@ bool allowRequest(const ResourceRequest &request, const std::function<bool(const
                                    ? allows(request.firstParty)
                                    : sameOrigin(request.initiator, request.firstParty) && allows(request.firstParty);
     if (request.mainFrame) {
-        if (request.initiator.isEmpty() || request.historyOrReload)
+        if (request.historyOrReload)
+            return !request.blockedBefore;
+        if (request.initiator.isEmpty())
             return true;
         const bool intoApplication = isApplicationScheme(request.url.scheme()) || allows(request.url);
         return !intoApplication || fromApplication;

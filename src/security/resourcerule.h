@@ -18,6 +18,9 @@ struct ResourceRequest
     bool mainFrame = false;
     // Back, forward or reload: an entry the page had already.
     bool historyOrReload = false;
+    // A main-frame navigation to this URL was blocked before: the engine
+    // keeps the blocked URL as the entry of its error page.
+    bool blockedBefore = false;
     // The origin of the document that made the request; empty for the
     // host's own loads.
     QUrl initiator;
@@ -38,7 +41,8 @@ bool isApplicationScheme(const QString &scheme);
  * (scripts, images, frames), and only they navigate the main frame into
  * the application (its schemes, or a document the bridge would answer):
  * a foreign document cannot come back to it with a query of its own.
- * History steps, reloads and the host's own loads always go ahead.
+ * History steps, reloads and the host's own loads go ahead, except a step
+ * or reload to a URL that was blocked before.
  */
 bool allowRequest(const ResourceRequest &request, const std::function<bool(const QUrl &)> &allows);
 

@@ -32,10 +32,21 @@ PageSafety::PageSafety(NavigationGuard *guard, QWidget *view)
 {
 }
 
+PageSafety::~PageSafety()
+{
+    // The page may outlive the view (a host's page with a parent of its
+    // own); the interceptor does not.
+    if (page)
+        page->setUrlRequestInterceptor(nullptr);
+}
+
 void PageSafety::watch(QWebEnginePage *newPage)
 {
-    if (page)
+    if (page) {
         QObject::disconnect(page, nullptr, this, nullptr);
+        if (page != newPage)
+            page->setUrlRequestInterceptor(nullptr);
+    }
     page = newPage;
     if (!newPage)
         return;

@@ -35,6 +35,7 @@ public:
     using PermissionPolicy = std::function<bool(const QUrl &origin, QWebEnginePage::Feature feature)>;
 
     PageSafety(NavigationGuard *guard, QWidget *view);
+    ~PageSafety() override;
 
     void watch(QWebEnginePage *page);
 

@@ -129,6 +129,7 @@ void TestPageRules::request_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("mainFrame");
     QTest::addColumn<bool>("historyOrReload");
+    QTest::addColumn<bool>("blockedBefore");
     QTest::addColumn<QString>("initiator");
     QTest::addColumn<QString>("firstParty");
     QTest::addColumn<bool>("allowed");
@@ -141,45 +142,51 @@ void TestPageRules::request_data()
     const QUrl qrcHome(QStringLiteral("qrc:/app/index.html"));
     const QUrl fileHome(QStringLiteral("file:///srv/app/index.html"));
 
-    QTest::newRow("app document: its qrc: script") << App << script << false << false << appOrigin << appDocument << true;
+    QTest::newRow("app document: its qrc: script") << App << script << false << false << false << appOrigin << appDocument << true;
     QTest::newRow("app document: kavri: file")
-        << App << "kavri://app/logo.svg" << false << false << appOrigin << appDocument << true;
+        << App << "kavri://app/logo.svg" << false << false << false << appOrigin << appDocument << true;
     QTest::newRow("foreign document: qrc: script")
-        << App << script << false << false << foreignOrigin << foreignDocument << false;
+        << App << script << false << false << false << foreignOrigin << foreignDocument << false;
     QTest::newRow("foreign document: kavri: file")
-        << App << "kavri://app/logo.svg" << false << false << foreignOrigin << foreignDocument << false;
+        << App << "kavri://app/logo.svg" << false << false << false << foreignOrigin << foreignDocument << false;
     QTest::newRow("foreign frame in the app document: qrc: script")
-        << App << script << false << false << foreignOrigin << appDocument << false;
+        << App << script << false << false << false << foreignOrigin << appDocument << false;
     QTest::newRow("opaque frame in the app document: qrc: script")
-        << App << script << false << false << "null" << appDocument << false;
+        << App << script << false << false << false << "null" << appDocument << false;
     QTest::newRow("foreign document: its own files")
-        << App << "http://localhost:8001/x.js" << false << false << foreignOrigin << foreignDocument << true;
+        << App << "http://localhost:8001/x.js" << false << false << false << foreignOrigin << foreignDocument << true;
     QTest::newRow("qrc: document: qrc: image")
-        << qrcHome << "qrc:/app/logo.png" << false << false << "qrc:" << "qrc:/app/index.html" << true;
+        << qrcHome << "qrc:/app/logo.png" << false << false << false << "qrc:" << "qrc:/app/index.html" << true;
     QTest::newRow("file: document: qrc: script")
-        << fileHome << script << false << false << "file:///" << "file:///srv/app/index.html" << true;
+        << fileHome << script << false << false << false << "file:///" << "file:///srv/app/index.html" << true;
     QTest::newRow("file: document elsewhere: qrc: script")
-        << fileHome << script << false << false << "file:///" << "file:///tmp/evil.html" << false;
+        << fileHome << script << false << false << false << "file:///" << "file:///tmp/evil.html" << false;
 
-    QTest::newRow("host loads the app") << App << appDocument << true << false << QString() << appDocument << true;
-    QTest::newRow("host loads qrc:") << App << "qrc:/index.html" << true << false << QString() << "qrc:/index.html"
+    QTest::newRow("host loads the app") << App << appDocument << true << false << false << QString() << appDocument << true;
+    QTest::newRow("host loads qrc:") << App << "qrc:/index.html" << true << false << false << QString() << "qrc:/index.html"
                                      << true;
     QTest::newRow("foreign document to the app with a query")
-        << App << "http://127.0.0.1:8000/index.html?do=x" << true << false << foreignOrigin << foreignDocument << false;
+        << App << "http://127.0.0.1:8000/index.html?do=x" << true << false << false << foreignOrigin << foreignDocument << false;
     QTest::newRow("foreign document to qrc:")
-        << App << "qrc:/index.html?do=x" << true << false << foreignOrigin << foreignDocument << false;
+        << App << "qrc:/index.html?do=x" << true << false << false << foreignOrigin << foreignDocument << false;
     QTest::newRow("foreign frame sends the top to the app")
-        << App << "http://127.0.0.1:8000/index.html?do=x" << true << false << foreignOrigin << appDocument << false;
+        << App << "http://127.0.0.1:8000/index.html?do=x" << true << false << false << foreignOrigin << appDocument << false;
     QTest::newRow("foreign document elsewhere")
-        << App << "http://example.com/" << true << false << foreignOrigin << foreignDocument << true;
+        << App << "http://example.com/" << true << false << false << foreignOrigin << foreignDocument << true;
     QTest::newRow("foreign document steps back into the app")
-        << App << appDocument << true << true << foreignOrigin << foreignDocument << true;
+        << App << appDocument << true << true << false << foreignOrigin << foreignDocument << true;
     QTest::newRow("app document within itself")
-        << App << "http://127.0.0.1:8000/other.html" << true << false << appOrigin << appDocument << true;
-    QTest::newRow("app document to foreign") << App << foreignDocument << true << false << appOrigin << appDocument
+        << App << "http://127.0.0.1:8000/other.html" << true << false << false << appOrigin << appDocument << true;
+    QTest::newRow("app document to foreign") << App << foreignDocument << true << false << false << appOrigin << appDocument
                                              << true;
     QTest::newRow("file: document within its directory")
-        << fileHome << "file:///srv/app/b.html" << true << false << "file:///" << "file:///srv/app/index.html" << true;
+        << fileHome << "file:///srv/app/b.html" << true << false << false << "file:///" << "file:///srv/app/index.html" << true;
+    QTest::newRow("reload of a blocked navigation's error page")
+        << App << "http://127.0.0.1:8000/index.html?do=x" << true << true << true << QString()
+        << "http://127.0.0.1:8000/index.html?do=x" << false;
+    QTest::newRow("foreign document steps back to a blocked entry")
+        << App << "http://127.0.0.1:8000/index.html?do=x" << true << true << true << foreignOrigin << foreignDocument
+        << false;
 }
 
 void TestPageRules::request()
@@ -188,6 +195,7 @@ void TestPageRules::request()
     QFETCH(QString, url);
     QFETCH(bool, mainFrame);
     QFETCH(bool, historyOrReload);
+    QFETCH(bool, blockedBefore);
     QFETCH(QString, initiator);
     QFETCH(QString, firstParty);
     QFETCH(bool, allowed);
@@ -197,6 +205,7 @@ void TestPageRules::request()
     request.url = QUrl(url);
     request.mainFrame = mainFrame;
     request.historyOrReload = historyOrReload;
+    request.blockedBefore = blockedBefore;
     request.initiator = QUrl(initiator);
     request.firstParty = QUrl(firstParty);
     const auto allows = [&policy](const QUrl &document) { return policy.allows(document); };

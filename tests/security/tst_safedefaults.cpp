@@ -24,6 +24,7 @@
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
 #include <QWebEnginePage>
+#include <QWebEngineHistory>
 #include <QWebEngineView>
 
 #include <memory>
@@ -403,9 +404,29 @@ void TestSafeDefaults::noWayBackIntoTheApplication()
         QVERIFY(waitUntil([&] { return view->title() == landed; }));
         return;
     }
-    settleFor(Grace);
-    QVERIFY2(view->title() != landed, qPrintable(view->title()));
-    QVERIFY(!app.received.contains(QStringLiteral("/home?bounce=1")));
+    // The engine shows an error page under the blocked URL: reloading it,
+    // or stepping back to it, must not load it either.
+    const std::function<void()> steps[] = {
+        [] {},
+        [this] { view->reload(); },
+        [this] {
+            // Back lands wherever the engine's history takes it (it skips
+            // entries a script made); then straight to the blocked entry.
+            QWebEngineHistory *history = view->page()->history();
+            const QWebEngineHistoryItem blocked = history->currentItem();
+            QSignalSpy loads(view->page(), &QWebEnginePage::loadFinished);
+            view->back();
+            QVERIFY(waitUntil([&] { return !loads.isEmpty(); }));
+            QVERIFY(history->currentItem().url() != blocked.url());
+            history->goToItem(blocked);
+        },
+    };
+    for (const auto &step : steps) {
+        step();
+        settleFor(Grace);
+        QVERIFY2(view->title() != landed, qPrintable(view->title()));
+        QVERIFY(!app.received.contains(QStringLiteral("/home?bounce=1")));
+    }
 }
 
 void TestSafeDefaults::dialogs_data()
