@@ -23,9 +23,10 @@
 
 namespace Kavri {
 
-PageSafety::PageSafety(NavigationGuard *guard, QWidget *view)
+PageSafety::PageSafety(NavigationGuard *guard, std::function<bool()> bridgeRefuses, QWidget *view)
     : QObject(view)
     , guard(guard)
+    , bridgeRefuses(std::move(bridgeRefuses))
     , view(view)
     , requests(new RequestGuard([this](const QUrl &url) { return allows(url); }, this))
     , gesture(new UserGesture(view))
@@ -120,6 +121,8 @@ bool PageSafety::allows(const QUrl &document) const
 
 bool PageSafety::documentAllowed(const QWebEnginePage *target) const
 {
+    if (bridgeRefuses())
+        return false;
     QWebEngineHistory *history = target->history();
     const int index = history->currentItemIndex();
     const QUrl committed = index >= 0 && index < history->count() ? history->itemAt(index).url() : QUrl();

@@ -34,7 +34,9 @@ class PageSafety : public QObject
 public:
     using PermissionPolicy = std::function<bool(const QUrl &origin, QWebEnginePage::Feature feature)>;
 
-    PageSafety(NavigationGuard *guard, QWidget *view);
+    // \a bridgeRefuses: whether the bridge has refused the page's current
+    // document, as the view's one judge of documents decided it.
+    PageSafety(NavigationGuard *guard, std::function<bool()> bridgeRefuses, QWidget *view);
     ~PageSafety() override;
 
     void watch(QWebEnginePage *page);
@@ -45,8 +47,8 @@ public:
 
     // Which documents the bridge answers.
     bool allows(const QUrl &document) const;
-    // The document in the page's main frame: its committed URL and the one
-    // it shows.
+    // The document in the page's main frame: not refused by the bridge, and
+    // both its committed URL and the one it shows allowed.
     bool documentAllowed(const QWebEnginePage *page) const;
     bool isNavigationRestricted() const;
     bool userGesture() const;
@@ -63,6 +65,7 @@ private:
     void watchNavigations(QWebEnginePage *page);
 
     QPointer<NavigationGuard> guard;
+    std::function<bool()> bridgeRefuses;
     QPointer<QWidget> view;
     QPointer<QWebEnginePage> page;
     RequestGuard *requests;

@@ -41,7 +41,12 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     // A menu position from the page is in CSS pixels of the viewport.
     eventDispatch->setPagePointMapper(
         [this](const QPointF &point) { return mapToGlobal((point * zoomFactor()).toPoint()); });
-    safety = new Kavri::PageSafety(navigationGuard, this);
+    safety = new Kavri::PageSafety(
+        navigationGuard,
+        [dispatch = QPointer<WebEventDispatch>(eventDispatch)] {
+            return !dispatch || dispatch->pageAccess() == WebEventDispatch::PageAccess::Refused;
+        },
+        this);
     if (!page)
         page = new Kavri::WebPage(safety, this);
     else if (!page->parent())
