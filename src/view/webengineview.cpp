@@ -7,8 +7,8 @@
 #include "view/navigationguard.h"
 #include "view/pagelifecycle.h"
 #include "view/pagesafety.h"
-#include "view/webpage.h"
 #include "view/titlebarregions.h"
+#include "view/webpage.h"
 
 #include <QtWebChannel/QWebChannel>
 #include <QWebEnginePage>
