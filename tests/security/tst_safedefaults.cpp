@@ -151,6 +151,7 @@ class TestSafeDefaults : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanup();
+    void cleanupTestCase();
 
     void externalPrograms_data();
     void externalPrograms();
@@ -215,6 +216,12 @@ void TestSafeDefaults::cleanup()
     desktop.opened.clear();
     app.received.clear();
     foreign.received.clear();
+}
+
+void TestSafeDefaults::cleanupTestCase()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("kavritest"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 }
 
 void TestSafeDefaults::open(const QString &kind, const QUrl &url)
