@@ -51,11 +51,13 @@ QWebEnginePage *WebPage::createWindow(WebWindowType type)
 {
     if (!safety || !safety->documentAllowed(this))
         return nullptr;
-    // A host that overrides the view's createWindow still decides first.
+    // A host that overrides the view's createWindow still decides first; it
+    // may delete the view, or this page.
+    QPointer<QWebEnginePage> self(this);
     QPointer<PageSafety> rules = safety;
     if (QWebEnginePage *hostPage = QWebEnginePage::createWindow(type))
         return hostPage;
-    if (!rules || !rules->isNavigationRestricted())
+    if (!self || !rules || !rules->isNavigationRestricted())
         return nullptr;
     return new NewWindowPage(rules, rules->userGesture(), this);
 }
