@@ -15,6 +15,7 @@
 #include <QtCore/QPoint>
 #include <QtCore/QUrl>
 #include <QtWebEngineWidgets/QWebEngineView>
+#include <QWebEnginePage>
 
 #include <functional>
 #include <string>
@@ -28,6 +29,7 @@ class WebEventDispatch;
 namespace Kavri {
 class NavigationGuard;
 class PageLifecycle;
+class PageSafety;
 }
 
 /*!
@@ -51,6 +53,15 @@ class PageLifecycle;
  * request, false to every system event, and no pushes; bridgeRefused() tells
  * the host. Pushes sent while a navigation is under way wait for its verdict.
  * Each way of widening this lets more pages call every registered module.
+ *
+ * Beyond the bridge a page gets little by default: refused documents do not
+ * load (setNavigationRestricted()), clicked links elsewhere open in the
+ * system browser, no external program starts (allowExternalScheme()), every
+ * permission is denied (setPermissionPolicy()), foreign documents get no
+ * dialogs, and the application's qrc: and kavri: files load only for its own
+ * documents. On a page of the host's the permissions and the application's
+ * files are guarded as well; its dialogs and new windows, and under Qt 5 its
+ * navigations beyond turning refused documents back, are its own.
  */
 class KAVRI_EXPORT WebEngineView : public QWebEngineView
 {
@@ -141,9 +152,12 @@ public:
     /*! Whether the bridge answers only allowed documents. \sa setOriginCheckEnabled() */
     bool isOriginCheckEnabled() const;
     /*!
-     * With \a restricted true, main-frame navigations to documents the
-     * bridge would refuse are turned back. Off by default: a host may want to
-     * show such pages, without the bridge.
+     * With \a restricted true (the default), main-frame navigations to
+     * documents the bridge would refuse are turned back; on the view's own
+     * page an http(s) one the user clicked opens in the system browser, as
+     * does a new window (target=_blank, window.open) the user asked for.
+     * With false, such documents load in the view, without the bridge, and
+     * new windows open nowhere.
      */
     void setNavigationRestricted(bool restricted);
     /*! Whether refused navigations are turned back. \sa setNavigationRestricted() */
@@ -156,6 +170,25 @@ public:
      * threads. \sa pushesDropped()
      */
     quint64 droppedPushCount() const;
+
+    /*!
+     * Lets a click in an allowed document open links of \a scheme (such as
+     * "mailto") with the desktop's program for it (QDesktopServices). No
+     * scheme is allowed by default: the page starts no external program.
+     * Schemes the web engine loads itself are not affected.
+     */
+    void allowExternalScheme(const QString &scheme);
+
+    /*!
+     * Decides a page's request for \a feature (geolocation, notifications,
+     * camera, microphone, screen capture...) from a frame of \a origin:
+     * true grants it. Called only for requests from the documents the
+     * bridge answers (and their own origin's frames); every other request,
+     * and every request while no policy is set, is denied at once.
+     */
+    using PermissionPolicy = std::function<bool(const QUrl &origin, QWebEnginePage::Feature feature)>;
+    /*! Sets the one place that grants permissions; see PermissionPolicy. */
+    void setPermissionPolicy(PermissionPolicy policy);
 
 Q_SIGNALS:
     /*!
@@ -228,6 +261,7 @@ private:
     QRect maximizeButton;
     Kavri::NavigationGuard *navigationGuard;
     Kavri::PageLifecycle *lifecycle;
+    Kavri::PageSafety *safety;
 };
 
 #endif // KAVRI_WEBENGINEVIEW_H

@@ -55,7 +55,7 @@ private:
     QPointer<QWebEnginePage> page;
     OriginPolicy rules;
     CommitTracker tracker;
-    bool restrictNavigation = false;
+    bool restrictNavigation = true;
 };
 
 } // namespace Kavri

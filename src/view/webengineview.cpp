@@ -7,7 +7,9 @@
 #include "scheme/appschemehandler.h"
 #include "view/navigationguard.h"
 #include "view/pagelifecycle.h"
+#include "view/pagesafety.h"
 #include "view/titlebarregions.h"
+#include "view/webpage.h"
 
 #include <QtWebChannel/QWebChannel>
 #include <QWebEnginePage>
@@ -41,11 +43,20 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     // A menu position from the page is in CSS pixels of the viewport.
     eventDispatch->setPagePointMapper(
         [this](const QPointF &point) { return mapToGlobal((point * zoomFactor()).toPoint()); });
-    if (page) {
-        if (!page->parent())
-            page->setParent(this);
-        QWebEngineView::setPage(page);
-    }
+    safety = new Kavri::PageSafety(
+        navigationGuard,
+        [dispatch = QPointer<WebEventDispatch>(eventDispatch)] {
+            if (!dispatch)
+                return true;
+            const Kavri::DocumentLife &documents = dispatch->documents();
+            return documents.current() != 0 && !documents.isAllowed();
+        },
+        this);
+    if (!page)
+        page = new Kavri::WebPage(safety, this);
+    else if (!page->parent())
+        page->setParent(this);
+    QWebEngineView::setPage(page);
     // Before the load, so the page's first script finds the object.
     preparePage(this->page());
 
@@ -89,6 +100,7 @@ void WebEngineView::preparePage(QWebEnginePage *page)
     page->setBackgroundColor(Qt::transparent);
     navigationGuard->watch(page);
     lifecycle->watch(page);
+    safety->watch(page);
 }
 
 void WebEngineView::addEventModule(EventModule *eventModule, bool deleted)
@@ -150,6 +162,16 @@ void WebEngineView::setNavigationRestricted(bool restricted)
 bool WebEngineView::isNavigationRestricted() const
 {
     return navigationGuard->isNavigationRestricted();
+}
+
+void WebEngineView::allowExternalScheme(const QString &scheme)
+{
+    safety->allowExternalScheme(scheme);
+}
+
+void WebEngineView::setPermissionPolicy(PermissionPolicy policy)
+{
+    safety->setPermissionPolicy(std::move(policy));
 }
 
 bool WebEngineView::checkTitleBar(QPoint pos)

@@ -213,6 +213,8 @@ void TestAppScheme::foreignPagesGetNothing()
     WebEngineView opaque(QUrl(QStringLiteral(
         "data:text/html,<title>opaque</title><img src='kavri://app/assets/pixel.png' "
         "onload='window.img=\"loaded\"' onerror='window.img=\"refused\"'>")));
+    // The bridge refuses a data: document: let it load all the same.
+    opaque.setNavigationRestricted(false);
     QCOMPARE(waitFor(opaque.page(), QStringLiteral("window.img")), QStringLiteral("refused"));
     server.page(QStringLiteral("/sandboxed"),
                 "<!doctype html><title>sandboxed</title>"

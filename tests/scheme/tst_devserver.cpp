@@ -13,6 +13,7 @@
 #include "pagescript.h"
 #include "../security/pageserver.h"
 
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
 #include <QWebEnginePage>
 
@@ -109,9 +110,14 @@ void TestDevServer::offChangesNothing()
     dev.attach(&view);
     QVERIFY(!view.page()->devToolsPage());
     QCOMPARE(devToolsWindows(), 0);
-    // The dev server's origin stays refused.
+    // The dev server's origin stays refused: loaded, but without the bridge,
+    // and without the application's files (the client scripts among them).
+    QSignalSpy refused(&view, &WebEngineView::bridgeRefused);
+    view.setNavigationRestricted(false);
     view.load(server.url(QStringLiteral("/")));
-    QCOMPARE(waitForReply(view.page()), QStringLiteral("error: origin not allowed"));
+    QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 1, Timeout);
+    QCOMPARE(KavriTest::runScript(view.page(), QStringLiteral("typeof kavri"), Timeout).toString(),
+             QStringLiteral("undefined"));
 }
 
 int main(int argc, char **argv)

@@ -5,6 +5,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
+#include <QtCore/QStringList>
 #include <QtCore/QUrl>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpServer>
@@ -27,6 +28,17 @@ public:
     }
 
     bool isListening() const { return listening; }
+
+    // Every request's target, query included, in the order of arrival.
+    QStringList received;
+
+    // The same server under the name "localhost": another site to the page.
+    QUrl localhostUrl(const QString &path) const
+    {
+        QUrl named = url(path);
+        named.setHost(QStringLiteral("localhost"));
+        return named;
+    }
 
     QUrl url(const QString &path) const
     {
@@ -61,6 +73,7 @@ private:
             const QList<QByteArray> line = request.left(request.indexOf("\r\n")).split(' ');
             pending.remove(socket);
             QString path = line.size() > 1 ? QString::fromLatin1(line[1]) : QString();
+            received << path;
             path = path.left(path.indexOf(QLatin1Char('?')) < 0 ? path.size() : path.indexOf(QLatin1Char('?')));
             if (hanging.contains(path))
                 return;

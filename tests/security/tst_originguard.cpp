@@ -10,24 +10,23 @@
 #include "kavritest.h"
 #include "pagescript.h"
 #include "pageserver.h"
+#include "pagewait.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QWebEnginePage>
 
-#include <functional>
-
 namespace {
 
 using KavriTest::PageServer;
+using KavriTest::PageTimeout;
+using KavriTest::settleFor;
+using KavriTest::waitUntil;
 
-constexpr int PageTimeout = 20000;
 const QString Refused = QStringLiteral("{\"error\":\"origin not allowed\"}");
 const QString Secret = QStringLiteral("{\"data\":\"s3cret\"}");
 
@@ -57,33 +56,6 @@ QByteArray probePage(const char *role, const QByteArray &extra = QByteArray())
 {
     return "<!DOCTYPE html><title>loading</title><script>var ROLE = '" + QByteArray(role)
          + "';</script><script src=\"qwebchannel.js\"></script><script src=\"probe.js\"></script>" + extra;
-}
-
-// Runs the event loop until done() holds. Not qWaitFor or QTRY_*: they sleep
-// between passes, and every step of a page load waits for one.
-bool waitUntil(const std::function<bool()> &done, int timeout = PageTimeout)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QElapsedTimer clock;
-    clock.start();
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.elapsed() > timeout)
-            loop.quit();
-    });
-    tick.start(10);
-    loop.exec();
-    return done();
-}
-
-// Gives the page time to do what it would, with the event loop running.
-void settleFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 QJsonObject parse(const QString &text)
@@ -120,10 +92,11 @@ private Q_SLOTS:
     void framesStayCutOff();
     void pushesNeverReachARefusedDocument_data();
     void pushesNeverReachARefusedDocument();
+    void restrictedNavigationTurnsBack_data();
     void restrictedNavigationTurnsBack();
 
 private:
-    void open(const QUrl &url);
+    void open(const QUrl &url, QWebEnginePage *page = nullptr);
     QJsonObject waitForReport(const QString &role);
     QUrl at(PageServer &server, const char *path) const { return server.url(QString::fromLatin1(path)); }
 
@@ -215,9 +188,11 @@ void TestOriginGuard::cleanup()
     view.reset();
 }
 
-void TestOriginGuard::open(const QUrl &url)
+void TestOriginGuard::open(const QUrl &url, QWebEnginePage *page)
 {
-    view = std::make_unique<WebEngineView>(url);
+    view = std::make_unique<WebEngineView>(page, url);
+    // The refused documents must load to show what they get.
+    view->setNavigationRestricted(false);
     secret = new SecretModule;
     view->addEventModule(secret, true);
     view->addSystemEventHandle(&systemEvents);
@@ -379,55 +354,69 @@ void TestOriginGuard::pushesNeverReachARefusedDocument()
 
     // The allowed page waits for a push, then goes to the other origin while
     // more are on their way. The other page never makes a client, counts
-    // every message its transport receives, and comes back with the count.
-    const QByteArray back = at(home, "/leakhome").toEncoded();
+    // every message its transport receives, and tells its own server the
+    // count: it may not navigate back into the application with it.
     home.page(QStringLiteral("/leakhome"),
               "<!DOCTYPE html><title>loading</title><script src=\"qwebchannel.js\"></script><script>"
-              "const q = new URLSearchParams(location.search);"
-              "const round = +(q.get('round') || 0), leaks = +(q.get('leaks') || 0);"
-              "if (round >= " + QByteArray::number(Rounds) + ") { document.title = 'leaks ' + leaks; } else {"
-              " new QWebChannel(qt.webChannelTransport, c => {"
-              "  let started = false;"
-              "  c.objects.WebEventDispatch.signalToWeb.connect(() => {"
-              "   if (started) return; started = true;"
-              "   location.href = '" + at(other, "/leak").toEncoded() + "?round=' + round + '&leaks=' + leaks;"
-              "  });"
+              "new QWebChannel(qt.webChannelTransport, c => {"
+              " let started = false;"
+              " c.objects.WebEventDispatch.signalToWeb.connect(() => {"
+              "  if (started) return; started = true;"
+              "  location.href = '" + at(other, "/leak").toEncoded() + "';"
               " });"
-              "}</script>");
+              "});</script>");
     other.page(QStringLiteral("/leak"),
                "<!DOCTYPE html><script>let got = 0;"
                "if (typeof qt !== 'undefined') qt.webChannelTransport.onmessage = () => ++got;"
-               "const q = new URLSearchParams(location.search);"
-               "setTimeout(() => location.replace('" + back + "?round=' + (+q.get('round') + 1)"
-               " + '&leaks=' + (+q.get('leaks') + got)), 100);</script>");
+               "setTimeout(() => fetch('/count?got=' + got), 100);</script>");
+    const auto counts = [this] { return other.received.filter(QStringLiteral("/count?got=")); };
 
+    other.received.clear();
     open(at(home, "/leakhome"));
     view->setOriginCheckEnabled(checking);
-    QVERIFY(waitUntil([this] { return view->title().startsWith(QLatin1String("leaks ")); }, Rounds * 3000));
-    const int leaks = view->title().mid(6).toInt();
+    int leaks = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        if (round > 0)
+            view->load(at(home, "/leakhome"));
+        QVERIFY2(waitUntil([&] { return counts().size() > round; }), qPrintable(QString::number(round)));
+        leaks += counts().at(round).section(QLatin1Char('='), 1).toInt();
+    }
     if (checking)
         QCOMPARE(leaks, 0);
     else
         QVERIFY(leaks > 0);
 }
 
+void TestOriginGuard::restrictedNavigationTurnsBack_data()
+{
+    QTest::addColumn<bool>("hostPage");
+    QTest::newRow("the view's own page") << false;
+    QTest::newRow("a page of the host's") << true;
+}
+
 void TestOriginGuard::restrictedNavigationTurnsBack()
 {
-    open(at(home, "/home"));
+    QFETCH(bool, hostPage);
+
+    open(at(home, "/home"), hostPage ? new QWebEnginePage : nullptr);
     view->setNavigationRestricted(true);
     QSignalSpy refusals(view.get(), &WebEngineView::bridgeRefused);
     QVERIFY(!waitForReport(QStringLiteral("home")).isEmpty());
     view->page()->runJavaScript(QStringLiteral("location.href = '%1'").arg(at(other, "/attacker").toString()));
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    // Qt 6 asks before it navigates: the other document never loads.
-    settleFor(3000);
-    QCOMPARE(refusals.count(), 0);
-    QVERIFY(!view->title().contains(QLatin1String("attacker")));
-#else
-    // Qt 5 does not ask: the other document commits, without the bridge, and
-    // the view goes back to the allowed page.
-    QVERIFY(waitUntil([&refusals] { return refusals.count() == 1; }));
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    if (hostPage) {
+        // Qt 5 does not ask a page it does not own: the other document
+        // commits, without the bridge, and the view goes back to the allowed
+        // page.
+        QVERIFY(waitUntil([&refusals] { return refusals.count() == 1; }));
+    } else
 #endif
+    {
+        // Asked before the navigation: the other document never loads.
+        settleFor(3000);
+        QCOMPARE(refusals.count(), 0);
+        QVERIFY(!view->title().contains(QLatin1String("attacker")));
+    }
     const int homePort = home.url(QStringLiteral("/")).port();
     QVERIFY(waitUntil([&] { return view->url().port() == homePort; }));
     QVERIFY(!secret->callers.contains(QStringLiteral("attacker")));

@@ -1,0 +1,30 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
+#include "security/resourcerule.h"
+
+#include "security/sameorigin.h"
+
+namespace Kavri {
+
+bool isApplicationScheme(const QString &scheme)
+{
+    return scheme == QLatin1String("qrc") || scheme == QLatin1String("kavri");
+}
+
+bool allowRequest(const ResourceRequest &request, const std::function<bool(const QUrl &)> &allows)
+{
+    const bool fromApplication = request.initiator.isEmpty()
+                                   ? allows(request.firstParty)
+                                   : sameOrigin(request.initiator, request.firstParty) && allows(request.firstParty);
+    if (request.mainFrame) {
+        if (request.historyOrReload)
+            return !request.blockedBefore;
+        if (request.initiator.isEmpty())
+            return true;
+        const bool intoApplication = isApplicationScheme(request.url.scheme()) || allows(request.url);
+        return !intoApplication || fromApplication;
+    }
+    return !isApplicationScheme(request.url.scheme()) || fromApplication;
+}
+
+} // namespace Kavri
