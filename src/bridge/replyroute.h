@@ -9,6 +9,7 @@
 #include <QtCore/QtGlobal>
 
 #include <memory>
+#include <string>
 
 class WebEventDispatch;
 
@@ -25,8 +26,9 @@ public:
 
     void cut();
     // Settles request id on the dispatcher's thread: at once when called
-    // there, otherwise queued behind what this thread posted before.
-    void deliver(quint64 id, const char *member, nlohmann::json value);
+    // there, otherwise queued behind what this thread posted before. A
+    // failure's code, when not empty, goes beside its "error".
+    void deliver(quint64 id, const char *member, nlohmann::json value, std::string code);
 
 private:
     QMutex mutex;

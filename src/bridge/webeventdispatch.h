@@ -58,9 +58,9 @@ public:
     // DeferredReply::take: the reply of the request whose envelope this is,
     // among those in progress on the GUI thread.
     static DeferredReply takeReply(json &envelope);
-    // Answers deferred request id with {member: value}; called on this
-    // dispatcher's thread by the reply's route.
-    void settleDeferred(quint64 id, const char *member, json value);
+    // Answers deferred request id with {member: value}, and "code" when one
+    // is given; called on this dispatcher's thread by the reply's route.
+    void settleDeferred(quint64 id, const char *member, json value, std::string code = std::string());
 
     // Whether the document in the page may use the bridge. The view works it
     // out once per navigation; every message only reads it. A refused
