@@ -1,0 +1,27 @@
+# SPDX-FileCopyrightText: 2026 The Kavri authors
+# SPDX-License-Identifier: MIT
+# kavri_generate_types(<target> OUTPUT <file.d.ts>)
+#
+# After every build of the application <target>, runs it once with
+# --kavri-write-types=<file.d.ts>, so that the TypeScript declarations of its
+# command modules are written from the very code that was built and cannot
+# drift from it. The application calls CommandModule::writeTypesIfRequested()
+# once its command modules exist, and returns what it returns when that is
+# not -1. A relative OUTPUT is taken in the current binary directory; the
+# file is rewritten only when the declarations change. The application runs
+# on Qt's offscreen platform, so the build needs no display.
+function(kavri_generate_types target)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "OUTPUT" "")
+    if(NOT ARG_OUTPUT)
+        message(FATAL_ERROR "kavri_generate_types(${target}): OUTPUT <file.d.ts> is required")
+    endif()
+    if(ARG_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "kavri_generate_types(${target}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+    endif()
+    get_filename_component(output "${ARG_OUTPUT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+                $<TARGET_FILE:${target}> "--kavri-write-types=${output}"
+        COMMENT "Declaring the commands of ${target} in ${output}"
+        VERBATIM)
+endfunction()
