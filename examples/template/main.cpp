@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
+#include "appmodule.h"
 #include "mainwindow.h"
 
 #include <kavri/signaleventmodule.h>
@@ -11,6 +12,7 @@
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
+#include <memory>
 
 // --self-test: the page runs its own check (see page/app.js) and reports to
 // the module "self-test"; the process exits 0 when it passed.
@@ -40,6 +42,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kavri Template"));
 
+    // Every build runs the application once with --kavri-write-types=<file>
+    // (kavri_generate_types in CMakeLists.txt): the page's types are written
+    // from the commands, and the application ends before it shows anything.
+    auto appModule = std::make_unique<AppModule>();
+    if (const int status = CommandModule::writeTypesIfRequested(QApplication::arguments()); status >= 0)
+        return status;
+
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption selfTest(QStringLiteral("self-test"),
@@ -50,7 +59,7 @@ int main(int argc, char **argv)
     QUrl page(QStringLiteral("qrc:///page/index.html"));
     if (parser.isSet(selfTest))
         page.setQuery(QStringLiteral("self-test"));
-    MainWindow window(page);
+    MainWindow window(page, appModule.release());
     if (parser.isSet(selfTest))
         startSelfTest(window.view());
     window.show();
