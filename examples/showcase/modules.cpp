@@ -10,7 +10,9 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
+#include <QtConcurrent/QtConcurrent>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QMenu>
 
@@ -184,20 +186,24 @@ bool ClockModule::handle(const std::string &eventName, json &parameter)
 
 // --- slow ------------------------------------------------------------------
 
-bool SlowModule::handle(const std::string &eventName, json &parameter)
+SlowModule::SlowModule()
+    : CommandModule("slow")
 {
-    if (eventName != "work")
-        return false;
-    const json data = dataOf(parameter);
-    const int ms = data.is_object() && data.value("ms", json()).is_number_integer() ? data["ms"].get<int>() : 1500;
-    // Answered later through the reply; the module returns at once.
-    auto reply = std::make_shared<DeferredReply>(DeferredReply::take(parameter));
-    QTimer::singleShot(std::max(0, std::min(ms, 10000)), this, [this, reply, ms] {
-        const json answer = {{"done", true}, {"ms", ms}};
-        trace(getName(), "page", "later answer", answer);
-        reply->answer(answer);
+    // ms arrives checked as an int; its range is this command's own rule,
+    // failed with a code the page branches on.
+    command("work", {"ms"}, [](int ms) {
+        if (ms < 0 || ms > 10000)
+            throw CommandError("ERANGE", "ms must be from 0 to 10000");
+        return QtConcurrent::run([ms] {
+            QThread::msleep(static_cast<unsigned long>(ms));
+            return Work{true, ms};
+        });
     });
-    return true;
+}
+
+bool SlowModule::onMessage(const std::string &eventName, json &parameter)
+{
+    return traced(getName(), eventName, parameter, [&] { return CommandModule::onMessage(eventName, parameter); });
 }
 
 // --- menu ------------------------------------------------------------------

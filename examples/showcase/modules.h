@@ -3,6 +3,7 @@
 #ifndef SHOWCASE_MODULES_H
 #define SHOWCASE_MODULES_H
 
+#include <kavri/commandmodule.h>
 #include <kavri/eventmodule.h>
 #include <kavri/shareeventmodule.h>
 #include <kavri/signaleventmodule.h>
@@ -71,15 +72,24 @@ private:
     int seq = 0;
 };
 
-// Takes its time: answers a while later, so the page and the clock go on
-// meanwhile.
-class SlowModule : public TracedModule
+// What the slow module's work answers.
+struct Work
+{
+    bool done = false;
+    int ms = 0;
+};
+KAVRI_STRUCT(Work, done, ms)
+
+// Takes its time, as a command module: "work" runs on a worker thread and
+// answers through its QFuture, so the page and the clock go on meanwhile.
+// The page's calls are typed by the declarations written from it at build
+// time (page/commands.js).
+class SlowModule : public CommandModule
 {
 public:
-    SlowModule() : TracedModule("slow") {}
+    SlowModule();
 
-protected:
-    bool handle(const std::string &eventName, json &parameter) override;
+    bool onMessage(const std::string &eventName, json &parameter) override;
 };
 
 // Fills the page's right-click menu and pushes the chosen action back.

@@ -367,6 +367,14 @@ const tourSteps = [
         expect(ticks >= 1, `the clock ticked ${ticks} times while the module worked`);
         return `answered after ${Math.round(waited)} ms, ${ticks} ticks meanwhile`;
     }],
+    ['command', 'Typed command and its refusals', async () => {
+        const answer = await slowWork(0);
+        expect(answer.done === true && answer.ms === 0, `answered ${text(answer)}`);
+        const refused = await slowWorkRefusals();
+        expect(refused.code === 'ERANGE', `the range failure came with the code ${refused.code}`);
+        expect(refused.badData === 'bad data: /ms: expected integer, got string', refused.badData);
+        return `${refused.code}; ${refused.badData}`;
+    }],
     ['second-window', 'Second window', async () => {
         const opened = await call('window', 'open');
         expect(opened.windows === 2, `windows: ${opened.windows}`);
