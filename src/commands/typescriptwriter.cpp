@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <map>
-#include <regex>
 #include <set>
 #include <stdexcept>
 
@@ -26,8 +25,14 @@ bool isIdentifier(const std::string &name)
         "else", "enum", "export", "extends", "false", "finally", "for", "function", "if", "import", "in",
         "instanceof", "new", "null", "return", "super", "switch", "this", "throw", "true", "try", "typeof",
         "var", "void", "while", "with"};
-    static const std::regex identifier("[A-Za-z_$][A-Za-z0-9_$]*");
-    return std::regex_match(name, identifier) && !reserved.count(name);
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$'; };
+    if (name.empty() || !letter(name.front()))
+        return false;
+    for (const char c : name) {
+        if (!letter(c) && !(c >= '0' && c <= '9'))
+            return false;
+    }
+    return !reserved.count(name);
 }
 
 std::string quoted(const std::string &text)
