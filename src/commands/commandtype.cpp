@@ -136,18 +136,19 @@ std::string CommandType::mismatch(const json &value) const
         if (!value.is_array())
             return expected("array", value);
         for (std::size_t i = 0; i < value.size(); ++i) {
-            std::string problem = prefixed("/" + std::to_string(i), element->mismatch(value[i]));
+            // The step is written only for the element that does not fit.
+            std::string problem = element->mismatch(value[i]);
             if (!problem.empty())
-                return problem;
+                return prefixed("/" + std::to_string(i), problem);
         }
         return std::string();
     case Kind::Map:
         if (!value.is_object())
             return expected("object", value);
         for (auto it = value.begin(); it != value.end(); ++it) {
-            std::string problem = prefixed(Kavri::pointerStep(it.key()), element->mismatch(it.value()));
+            std::string problem = element->mismatch(it.value());
             if (!problem.empty())
-                return problem;
+                return prefixed(Kavri::pointerStep(it.key()), problem);
         }
         return std::string();
     case Kind::Enum:
