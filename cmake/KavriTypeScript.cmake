@@ -9,7 +9,9 @@
 # once its command modules exist, and returns what it returns when that is
 # not -1. A relative OUTPUT is taken in the current binary directory; the
 # file is rewritten only when the declarations change. The application runs
-# on Qt's offscreen platform, so the build needs no display.
+# on Qt's offscreen platform, so the build needs no display; a cross build
+# runs it through the target's CROSSCOMPILING_EMULATOR, and without one
+# cannot write the declarations.
 function(kavri_generate_types target)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "" "OUTPUT" "")
     if(NOT ARG_OUTPUT)
@@ -19,9 +21,17 @@ function(kavri_generate_types target)
         message(FATAL_ERROR "kavri_generate_types(${target}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
     endif()
     get_filename_component(output "${ARG_OUTPUT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+    set(run $<TARGET_FILE:${target}>)
+    if(CMAKE_CROSSCOMPILING)
+        get_target_property(emulator ${target} CROSSCOMPILING_EMULATOR)
+        if(NOT emulator)
+            message(FATAL_ERROR "kavri_generate_types(${target}): a cross build needs CMAKE_CROSSCOMPILING_EMULATOR "
+                                "to run ${target} and write its commands' declarations")
+        endif()
+        set(run ${emulator} ${run})
+    endif()
     add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-                $<TARGET_FILE:${target}> "--kavri-write-types=${output}"
+        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${run} "--kavri-write-types=${output}"
         COMMENT "Declaring the commands of ${target} in ${output}"
         VERBATIM)
 endfunction()
