@@ -401,8 +401,11 @@ std::vector<std::string> enumNames(EnumPairs<E> pairs)
     return names;
 }
 
+/// \endcond
+
 } // namespace Kavri
 
+/// \cond INTERNAL
 #define KAVRI_PP_EXPAND(x) x
 #define KAVRI_PP_GET_MACRO(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, \
                            _20, _21, _22, _23, _24, NAME, ...) NAME
@@ -444,7 +447,6 @@ std::vector<std::string> enumNames(EnumPairs<E> pairs)
 /// \endcond
 
 /*!
- * \def KAVRI_STRUCT(Type, ...)
  * Describes the struct \a Type by its public fields (up to 24), for commands:
  * defines its to_json and from_json like NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT
  * (a missing member keeps the default-constructed value, an empty std::optional
@@ -475,7 +477,6 @@ std::vector<std::string> enumNames(EnumPairs<E> pairs)
     }
 
 /*!
- * \def KAVRI_ENUM(Type, ...)
  * Describes the enum \a Type by the names its values travel as, for commands:
  * defines its to_json and from_json as NLOHMANN_JSON_SERIALIZE_ENUM does,
  * except that a name not in the list is refused instead of read as the
