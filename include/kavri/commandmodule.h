@@ -109,23 +109,31 @@ public:
     /*! The commands, by event name. */
     std::vector<Signature> signatures() const;
 
+    /*! Which client the declarations type. */
+    enum class TypeForm {
+        Script,  //!< the global kavri of kavri.js and kavri.d.ts
+        EsModule //!< the ES module "kavri" of the npm package, as a module augmentation
+    };
+
     /*!
      * The TypeScript declarations of every command module that exists now:
-     * the interface KavriCommands, which types kavri.request() for them, and
-     * the structs and enums they use, in the namespace kavri.commands.
-     * Throws std::invalid_argument when two of them have one name with
-     * different commands, or two types one TypeScript name.
+     * the interface KavriCommands, which types request() for them, and the
+     * structs and enums they use, in the namespace commands (kavri.commands
+     * of the script; commands exported by the module). Throws
+     * std::invalid_argument when two of them have one name with different
+     * commands, or two types one TypeScript name.
      */
-    static std::string typeDeclarations();
+    static std::string typeDeclarations(TypeForm form = TypeForm::Script);
 
     /*!
      * When \a arguments hold "--kavri-write-types=<file>", writes
-     * typeDeclarations() to the file (unless it holds them already) and
+     * typeDeclarations() to the file (unless it holds them already), and
+     * with "--kavri-write-module-types=<file>" those of the ES module; then
      * returns the exit status for main(): 0, or 1 with a message on the
-     * standard error stream. Returns -1 otherwise. Call it once every
-     * command module is made, before showing any window; the CMake
-     * function kavri_generate_types() runs the application so after each
-     * build.
+     * standard error stream. Returns -1 when they hold neither. Call it
+     * once every command module is made, before showing any window; the
+     * CMake function kavri_generate_types() runs the application so after
+     * each build.
      */
     static int writeTypesIfRequested(const QStringList &arguments);
 

@@ -186,39 +186,58 @@ std::vector<CommandModule::Signature> CommandModule::signatures() const
     return all;
 }
 
-std::string CommandModule::typeDeclarations()
+std::string CommandModule::typeDeclarations(TypeForm form)
 {
     std::vector<Kavri::TypeScriptModule> modules;
     for (CommandModule *module : liveModules())
         modules.push_back({module->getName(), module->signatures()});
-    return Kavri::writeTypeScript(modules);
+    return Kavri::writeTypeScript(modules, form);
 }
 
-int CommandModule::writeTypesIfRequested(const QStringList &arguments)
+namespace {
+
+// The file an option such as "--kavri-write-types=" names; empty when not given.
+QString optionValue(const QStringList &arguments, const QString &option)
 {
-    const QString option = QStringLiteral("--kavri-write-types=");
-    const auto given = std::find_if(arguments.begin(), arguments.end(),
-                                    [&](const QString &argument) { return argument.startsWith(option); });
-    if (given == arguments.end())
-        return -1;
-    const QString path = given->mid(option.size());
-    QTextStream errors(stderr);
-    std::string text;
-    try {
-        text = typeDeclarations();
-    } catch (const std::exception &e) {
-        errors << "kavri: cannot declare the commands' types: " << e.what() << '\n';
-        return 1;
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(option))
+            return argument.mid(option.size());
     }
+    return QString();
+}
+
+bool writeIfChanged(const QString &path, const std::string &text, QTextStream &errors)
+{
     const QByteArray bytes = QByteArray::fromStdString(text);
     // Left alone when unchanged, so that what depends on it is not rebuilt.
     QFile current(path);
     if (current.open(QIODevice::ReadOnly) && current.readAll() == bytes)
-        return 0;
+        return true;
     current.close();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         errors << "kavri: cannot write " << path << ": " << file.errorString() << '\n';
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int CommandModule::writeTypesIfRequested(const QStringList &arguments)
+{
+    const QString script = optionValue(arguments, QStringLiteral("--kavri-write-types="));
+    const QString module = optionValue(arguments, QStringLiteral("--kavri-write-module-types="));
+    if (script.isEmpty() && module.isEmpty())
+        return -1;
+    QTextStream errors(stderr);
+    try {
+        if (!script.isEmpty() && !writeIfChanged(script, typeDeclarations(TypeForm::Script), errors))
+            return 1;
+        if (!module.isEmpty() && !writeIfChanged(module, typeDeclarations(TypeForm::EsModule), errors))
+            return 1;
+    } catch (const std::exception &e) {
+        errors << "kavri: cannot declare the commands' types: " << e.what() << '\n';
         return 1;
     }
     return 0;

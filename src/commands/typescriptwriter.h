@@ -17,11 +17,11 @@ struct TypeScriptModule
 };
 
 // The declaration file of these modules' commands: KavriCommands, which
-// kavri.d.ts's request() is typed by, and the namespace kavri.commands with
-// the structs and enums they use. Throws std::invalid_argument on two
-// modules of one name with different commands, or two different types of
-// one name.
-std::string writeTypeScript(const std::vector<TypeScriptModule> &modules);
+// kavri.d.ts's request() is typed by, and the namespace commands with the
+// structs and enums they use, in the global kavri or, as an augmentation,
+// in the ES module "kavri". Throws std::invalid_argument on two modules of
+// one name with different commands, or two different types of one name.
+std::string writeTypeScript(const std::vector<TypeScriptModule> &modules, CommandModule::TypeForm form);
 
 } // namespace Kavri
 

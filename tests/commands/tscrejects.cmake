@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # cmake -P script: compiles MISMATCHES with tsc and passes when tsc rejects
 # exactly the lines marked "rejected" in it, so that each mismatch is shown
-# to fail on its own, and nothing else does.
+# to fail on its own, and nothing else does. TSC_FLAGS adds options.
 foreach(var TSC MISMATCHES DECLARATIONS)
     if(NOT ${var})
         message(FATAL_ERROR "${var} is not set")
@@ -19,7 +19,7 @@ foreach(line IN LISTS lines)
     endif()
 endforeach()
 
-execute_process(COMMAND ${TSC} --noEmit --strict --pretty false --target es2017 --lib es2017,dom
+execute_process(COMMAND ${TSC} --noEmit --strict --pretty false --target es2017 --lib es2017,dom ${TSC_FLAGS}
                         ${DECLARATIONS} ${MISMATCHES}
                 RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(status EQUAL 0)

@@ -194,6 +194,16 @@ void TestTypeDeclarations::writeTypesSwitch()
     QCOMPARE(CommandModule::writeTypesIfRequested({QStringLiteral("app"), option}), 0);
     QVERIFY(contents(path).contains("\"remove\""));
 
+    // The ES module's declarations beside the script's, from the same run.
+    const QString modulePath = dir.filePath(QStringLiteral("types.d.mts"));
+    QCOMPARE(CommandModule::writeTypesIfRequested(
+                 {QStringLiteral("app"), option, "--kavri-write-module-types=" + modulePath}),
+             0);
+    const QByteArray moduleText = contents(modulePath);
+    QCOMPARE(moduleText, QByteArray::fromStdString(CommandModule::typeDeclarations(CommandModule::TypeForm::EsModule)));
+    QVERIFY(moduleText.contains("declare module \"kavri\" {"));
+    QVERIFY(!moduleText.contains("declare namespace kavri"));
+
     QCOMPARE(CommandModule::writeTypesIfRequested(
                  {QStringLiteral("app"), "--kavri-write-types=" + dir.filePath(QStringLiteral("no/such/dir/t.d.ts"))}),
              1);
