@@ -57,7 +57,14 @@
  * To answer later, take a DeferredReply as the first parameter (and return
  * void), or return a QFuture: its result, or its CommandError or other
  * exception, answers the page once it is there; a future cancelled without
- * a result is answered "request abandoned".
+ * a result is answered "request abandoned". A command that takes its
+ * DeferredReply fails through it (DeferredReply::fail() takes a
+ * CommandError); should it throw instead, the request is answered as from
+ * any module that throws after taking its reply, "module failed: ...".
+ *
+ * A command is a function, a lambda or a copyable function object whose
+ * call operator is not a template; its parameters are values or const
+ * references.
  *
  * Events the module has no command for go to its shares, as with any
  * EventModule. Register commands before the page calls them, on the GUI

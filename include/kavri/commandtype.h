@@ -452,7 +452,10 @@ std::vector<std::string> enumNames(EnumPairs<E> pairs)
  * (a missing member keeps the default-constructed value, an empty std::optional
  * is left out) and records the fields' names and shapes for the checks and
  * the TypeScript declaration. Use it in the namespace of \a Type, after its
- * definition; \a Type must be default-constructible.
+ * definition; \a Type must be default-constructible, and cannot hold itself,
+ * not even through a container. TypeScript knows it by its name without
+ * namespaces, so two described types of one name in different namespaces
+ * cannot be declared together.
  * \code
  * struct Hit { std::string path; int line = 0; std::optional<std::string> preview; };
  * KAVRI_STRUCT(Hit, path, line, preview)
