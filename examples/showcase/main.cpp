@@ -29,7 +29,7 @@ int main(int argc, char **argv)
     // kavri_generate_types runs the showcase once after each build to declare
     // its command modules for TypeScript; every window makes its own of them.
     {
-        const SlowModule slow;
+        const WordsModule words;
         if (const int status = CommandModule::writeTypesIfRequested(QApplication::arguments()); status >= 0)
             return status;
     }

@@ -10,7 +10,6 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QCoreApplication>
-#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtConcurrent/QtConcurrent>
 #include <QtGui/QKeyEvent>
@@ -186,22 +185,65 @@ bool ClockModule::handle(const std::string &eventName, json &parameter)
 
 // --- slow ------------------------------------------------------------------
 
-SlowModule::SlowModule()
-    : CommandModule("slow")
+bool SlowModule::handle(const std::string &eventName, json &parameter)
 {
-    // ms arrives checked as an int; its range is this command's own rule,
-    // failed with a code the page branches on.
-    command("work", {"ms"}, [](int ms) {
-        if (ms < 0 || ms > 10000)
-            throw CommandError("ERANGE", "ms must be from 0 to 10000");
-        return QtConcurrent::run([ms] {
-            QThread::msleep(static_cast<unsigned long>(ms));
-            return Work{true, ms};
+    if (eventName != "work")
+        return false;
+    const json data = dataOf(parameter);
+    const int ms = data.is_object() && data.value("ms", json()).is_number_integer() ? data["ms"].get<int>() : 1500;
+    // Answered later through the reply; the module returns at once. The job
+    // reports its progress to the document that asked only, and stops as
+    // soon as nobody waits (the page cancelled, reloaded or went).
+    auto reply = std::make_shared<DeferredReply>(DeferredReply::take(parameter));
+    const int total = std::max(0, std::min(ms, 10000));
+    auto *job = new QTimer(this);
+    job->setInterval(250);
+    auto elapsed = std::make_shared<int>(0);
+    connect(job, &QTimer::timeout, this, [this, job, reply, elapsed, total, ms] {
+        *elapsed += job->interval();
+        if (*elapsed < total) {
+            reply->send("progress", {{"done", *elapsed}, {"of", total}});
+            return;
+        }
+        job->deleteLater();
+        const json answer = {{"done", true}, {"ms", ms}};
+        trace(getName(), "page", "later answer", answer);
+        reply->answer(answer);
+    });
+    reply->whenNotWaiting(job, [this, job] {
+        trace(getName(), "page", "job stopped", "nobody waits");
+        job->deleteLater();
+    });
+    job->start();
+    return true;
+}
+
+// --- words -----------------------------------------------------------------
+
+WordsModule::WordsModule()
+    : CommandModule("words")
+{
+    // text arrives checked as a string; its length is this command's own
+    // rule, failed with a code the page branches on. The counting runs on a
+    // pool thread and answers through its future.
+    command("count", {"text"}, [](const std::string &text) {
+        if (text.size() > 100000)
+            throw CommandError("ETOOLONG", "at most 100000 bytes of text");
+        return QtConcurrent::run([text] {
+            WordCount count;
+            bool inWord = false;
+            for (const char c : text) {
+                const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+                count.words += !space && !inWord;
+                inWord = !space;
+            }
+            count.bytes = int(text.size());
+            return count;
         });
     });
 }
 
-bool SlowModule::onMessage(const std::string &eventName, json &parameter)
+bool WordsModule::onMessage(const std::string &eventName, json &parameter)
 {
     return traced(getName(), eventName, parameter, [&] { return CommandModule::onMessage(eventName, parameter); });
 }

@@ -72,22 +72,32 @@ private:
     int seq = 0;
 };
 
-// What the slow module's work answers.
-struct Work
-{
-    bool done = false;
-    int ms = 0;
-};
-KAVRI_STRUCT(Work, done, ms)
-
-// Takes its time, as a command module: "work" runs on a worker thread and
-// answers through its QFuture, so the page and the clock go on meanwhile.
-// The page's calls are typed by the declarations written from it at build
-// time (page/commands.js).
-class SlowModule : public CommandModule
+// Takes its time: answers a while later, so the page and the clock go on
+// meanwhile.
+class SlowModule : public TracedModule
 {
 public:
-    SlowModule();
+    SlowModule() : TracedModule("slow") {}
+
+protected:
+    bool handle(const std::string &eventName, json &parameter) override;
+};
+
+// What "words" counts.
+struct WordCount
+{
+    int words = 0;
+    int bytes = 0;
+};
+KAVRI_STRUCT(WordCount, words, bytes)
+
+// A command module: "count" is a typed function of the text, answered from
+// a pool thread through its QFuture. The page's calls are typed by the
+// declarations written from it at build time (page/commands.js).
+class WordsModule : public CommandModule
+{
+public:
+    WordsModule();
 
     bool onMessage(const std::string &eventName, json &parameter) override;
 };

@@ -3,9 +3,12 @@
 #ifndef KAVRI_REPLYROUTE_H
 #define KAVRI_REPLYROUTE_H
 
+#include "bridge/replyregistry.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QtCore/QMutex>
+#include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
 #include <memory>
@@ -29,6 +32,8 @@ public:
     // there, otherwise queued behind what this thread posted before. A
     // failure's code, when not empty, goes beside its "error".
     void deliver(quint64 id, const char *member, nlohmann::json value, std::string code);
+    // Pushes text to document only, the same way.
+    void push(quint64 document, const QString &text);
 
 private:
     QMutex mutex;
@@ -41,7 +46,9 @@ class DeferredReplyPrivate
 {
 public:
     std::shared_ptr<Kavri::ReplyRoute> route;
-    quint64 id;
+    Kavri::ReplyRegistry::Ticket ticket;
+    // The module that took the reply, which its pushes come from.
+    std::string module;
 };
 
 #endif // KAVRI_REPLYROUTE_H

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "view/navigationguard.h"
 
+#include "bridge/documentlife.h"
 #include "bridge/webeventdispatch.h"
 
 #include <QWebEngineHistory>
@@ -14,8 +15,6 @@ namespace Kavri {
 
 namespace {
 
-using Access = WebEventDispatch::PageAccess;
-
 const QUrl blankUrl(QStringLiteral("about:blank"));
 
 } // namespace
@@ -23,15 +22,23 @@ const QUrl blankUrl(QStringLiteral("about:blank"));
 NavigationGuard::NavigationGuard(WebEventDispatch *dispatch, const QUrl &home, QObject *parent)
     : QObject(parent)
     , dispatch(dispatch)
+    , life(&dispatch->documents())
     , rules(home)
 {
-    dispatch->setAccessCheck([this] { return check(); });
+    life->setWatcher([this](DocumentLife::Contact kind) { contact(int(kind)); });
+    connect(life, &DocumentLife::ended, this, [this](quint64, bool crashed) {
+        if (crashed) {
+            // The renderer is gone: nothing of its navigation will come.
+            loading = pending = candidate = false;
+            updateHold();
+        }
+    });
 }
 
 NavigationGuard::~NavigationGuard()
 {
     if (dispatch)
-        dispatch->setAccessCheck(nullptr);
+        life->setWatcher(nullptr);
 }
 
 void NavigationGuard::watch(QWebEnginePage *newPage)
@@ -39,17 +46,27 @@ void NavigationGuard::watch(QWebEnginePage *newPage)
     if (page)
         QObject::disconnect(page, nullptr, this, nullptr);
     page = newPage;
-    shownUrl = newPage ? newPage->url() : QUrl();
-    // Whatever the page holds is judged afresh, as at the start of a load.
-    started();
-    startIndex = -2;
+    loading = pending = candidate = false;
+    seen = marker();
+    if (!dispatch)
+        return;
+    // Whatever the page holds is judged afresh; an empty page waits for its first commit.
+    const QUrl current = committedUrl();
+    if (newPage && !current.isEmpty()) {
+        begin(current);
+    } else {
+        life->end(false);
+        pending = newPage != nullptr;
+        loading = pending;
+        updateHold();
+    }
     if (!newPage)
         return;
     connect(newPage, &QWebEnginePage::loadStarted, this, &NavigationGuard::started);
     connect(newPage, &QWebEnginePage::loadFinished, this, &NavigationGuard::finished);
-    connect(newPage, &QWebEnginePage::urlChanged, this, &NavigationGuard::urlChanged);
-    connect(newPage, &QWebEnginePage::loadProgress, this, &NavigationGuard::review);
-    connect(newPage, &QWebEnginePage::titleChanged, this, &NavigationGuard::review);
+    connect(newPage, &QWebEnginePage::urlChanged, this, &NavigationGuard::changed);
+    connect(newPage, &QWebEnginePage::loadProgress, this, &NavigationGuard::changed);
+    connect(newPage, &QWebEnginePage::titleChanged, this, &NavigationGuard::changed);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     // Qt 6 asks before a main-frame navigation, redirects included, so a
     // refused document need not even load.
@@ -60,24 +77,12 @@ void NavigationGuard::watch(QWebEnginePage *newPage)
             request.reject();
             return;
         }
-        // Pushes are held from here: a navigation that starts while a load
-        // is still under way gets no loadStarted, and a push sent before the
+        // Pushes wait from here: a navigation that starts while a load is
+        // still under way gets no loadStarted, and a push sent before the
         // commit can land in the next document.
-        if (navigating)
-            check();
         started();
     });
 #endif
-}
-
-void NavigationGuard::reconsider()
-{
-    if (!dispatch)
-        return;
-    if (navigating)
-        check();
-    else
-        settle(judgedUrl);
 }
 
 QUrl NavigationGuard::committedUrl() const
@@ -90,86 +95,158 @@ QUrl NavigationGuard::committedUrl() const
     return index >= 0 && index < history->count() ? history->itemAt(index).url() : QUrl();
 }
 
+NavigationGuard::Marker NavigationGuard::marker() const
+{
+    Marker now;
+    if (!page)
+        return now;
+    QWebEngineHistory *history = page->history();
+    now.index = history->currentItemIndex();
+    if (now.index >= 0 && now.index < history->count()) {
+        const QWebEngineHistoryItem item = history->itemAt(now.index);
+        now.url = item.url();
+        now.visited = item.lastVisited();
+    }
+    return now;
+}
+
+bool NavigationGuard::moved()
+{
+    const Marker now = marker();
+    if (now == seen)
+        return false;
+    seen = now;
+    return !now.url.isEmpty();
+}
+
 void NavigationGuard::started()
 {
     if (!dispatch)
         return;
-    navigating = true;
-    waitForFinish = false;
-    startIndex = page ? page->history()->currentItemIndex() : -1;
-    startUrl = committedUrl();
-    dispatch->setPageAccess(Access::Held);
+    // A commit that happened since the last look still counts.
+    if (loading && moved())
+        committed(seen.url);
+    else
+        seen = marker();
+    loading = true;
+    pending = true;
+    updateHold();
 }
 
-void NavigationGuard::finished()
+void NavigationGuard::finished(bool ok)
 {
-    // Committed or not, the navigation is over: judge what the page holds.
-    if (navigating && dispatch)
-        settle(committedUrl());
+    if (!dispatch || !loading)
+        return;
+    if (moved())
+        committed(seen.url);
+    if (candidate) {
+        begin(candidateUrl);
+    } else if (pending && (ok || life->current() == 0)) {
+        // A load that succeeded has committed, even where the history entry
+        // looks the same (a reload).
+        const QUrl url = committedUrl();
+        if (!url.isEmpty())
+            begin(url);
+    }
+    // Otherwise nothing committed (refused, stopped, a download): the document stays.
+    loading = pending = candidate = false;
+    updateHold();
 }
 
-void NavigationGuard::urlChanged(const QUrl &url)
-{
-    shownUrl = url;
-    review();
-}
-
-void NavigationGuard::review()
+void NavigationGuard::changed()
 {
     if (!dispatch)
         return;
-    if (navigating) {
-        check();
+    if (loading || pending || candidate) {
+        if (moved())
+            committed(seen.url);
         return;
     }
-    // Qt does not announce a navigation that starts while a load is still
-    // under way. A refused URL takes access away at once; an allowed one
-    // gives it back only when a load has finished, since the same document
-    // may simply have renamed itself (history.pushState).
-    const QUrl committed = committedUrl();
-    if (committed == judgedUrl && shownUrl == judgedUrl)
+    // Outside a load: the document renamed itself, or Qt did not announce a
+    // navigation. A rename keeps what the document is; a refused URL may be
+    // a new document, which must get nothing.
+    if (!moved() || life->current() == 0)
         return;
-    const bool allowed = rules.allows(committed) && rules.allows(shownUrl);
-    if (!allowed && dispatch->pageAccess() == Access::Allowed) {
-        settle(rules.allows(committed) ? shownUrl : committed);
-    } else if (allowed && dispatch->pageAccess() == Access::Refused) {
-        navigating = true;
-        waitForFinish = true;
-        dispatch->setPageAccess(Access::Held);
+    if (life->isAllowed() && !rules.allows(seen.url))
+        begin(seen.url);
+}
+
+void NavigationGuard::contact(int kind)
+{
+    if (!dispatch || !page)
+        return;
+    if ((loading || pending || candidate) && moved())
+        committed(seen.url);
+    switch (DocumentLife::Contact(kind)) {
+    case DocumentLife::Contact::ClientStart:
+        // Only a new document starts a client while its navigation is open.
+        if (candidate)
+            begin(candidateUrl);
+        else if (pending || life->current() == 0)
+            begin(committedUrl());
+        break;
+    case DocumentLife::Contact::Message:
+        // Whatever sent it is a document, judged by what the history holds.
+        if (life->current() == 0) {
+            begin(committedUrl());
+            break;
+        }
+        // A client that was there before the history moved: the same document.
+        if (candidate) {
+            candidate = false;
+            updateHold();
+        }
+        break;
+    case DocumentLife::Contact::Delivery:
+        break;
     }
 }
 
-bool NavigationGuard::check()
+void NavigationGuard::committed(const QUrl &url)
 {
-    if (!dispatch)
-        return false;
-    if (navigating && !waitForFinish && page) {
-        const int index = page->history()->currentItemIndex();
-        const QUrl committed = committedUrl();
-        if (!committed.isEmpty() && (index != startIndex || committed != startUrl))
-            settle(committed);
-    }
-    if (!navigating)
-        return dispatch->pageAccess() == Access::Allowed;
-    // Still under way: a message is answered only if both the last committed
-    // document and the one the page reports are allowed.
-    return !waitForFinish && rules.allows(committedUrl()) && rules.allows(shownUrl);
-}
-
-void NavigationGuard::settle(const QUrl &committed)
-{
-    navigating = false;
-    waitForFinish = false;
-    judgedUrl = committed;
-    if (rules.allows(committed)) {
-        dispatch->setPageAccess(Access::Allowed);
+    if (life->current() == 0) {
+        begin(url);
         return;
     }
-    dispatch->setPageAccess(Access::Refused);
+    candidate = true;
+    candidateUrl = url;
+    updateHold();
+}
+
+void NavigationGuard::begin(const QUrl &url)
+{
+    pending = false;
+    candidate = false;
+    const bool allowed = rules.allows(url);
+    life->begin(url, allowed);
+    updateHold();
+    if (!allowed)
+        refused(url);
+}
+
+void NavigationGuard::updateHold()
+{
+    life->setWatchDeliveries(loading || pending || candidate);
+    life->setHeld(pending || candidate);
+}
+
+void NavigationGuard::reconsider()
+{
+    if (!dispatch || life->current() == 0)
+        return;
+    const bool allowed = rules.allows(life->origin());
+    const bool wasAllowed = life->isAllowed();
+    life->judge(allowed);
+    if (wasAllowed && !allowed)
+        refused(life->origin());
+}
+
+void NavigationGuard::refused(const QUrl &url)
+{
     // Both run after the current call of the page has returned: the host's
     // slot may delete the view, and a load must not start inside a message.
-    QMetaObject::invokeMethod(this, [this, committed] {
-        if (restrictNavigation && page && committed != blankUrl) {
+    QMetaObject::invokeMethod(this, [this, url] {
+        if (restrictNavigation && page && url != blankUrl) {
             // Back to where the refused navigation came from, once it has
             // stopped (Qt ignores a history step while it loads); a blank
             // page when there is nothing to go back to.
@@ -184,7 +261,7 @@ void NavigationGuard::settle(const QUrl &committed)
             }, Qt::QueuedConnection);
         }
         // Last: the host's slot may delete the view and this guard with it.
-        Q_EMIT documentRefused(committed);
+        Q_EMIT documentRefused(url);
     }, Qt::QueuedConnection);
 }
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "view/pagelifecycle.h"
 
+#include "bridge/documentlife.h"
 #include "bridge/webeventdispatch.h"
 
 #include <QWebChannel>
@@ -14,22 +15,22 @@ PageLifecycle::PageLifecycle(WebEventDispatch *dispatch, QWebChannel *channel, Q
     , dispatch(dispatch)
     , channel(channel)
 {
+    // Called from the event loop already, on the document's first client start.
     dispatch->setClientListener([this] {
-        connected = true;
+        if (!this->dispatch)
+            return;
+        connectedDocument = this->dispatch->documents().current();
         Q_EMIT pageConnected();
     });
+    connect(&dispatch->documents(), &DocumentLife::ended, this, &PageLifecycle::ended);
 }
 
 void PageLifecycle::watch(QWebEnginePage *watched)
 {
     QObject::disconnect(started);
     QObject::disconnect(terminated);
-    if (page && page != watched && connected)
-        gone(false);
     page = watched;
     rendererDead = false;
-    if (dispatch)
-        dispatch->setRendererGone(false);
     if (!watched)
         return;
     started = connect(watched, &QWebEnginePage::loadStarted, this, &PageLifecycle::loadStarted);
@@ -38,35 +39,30 @@ void PageLifecycle::watch(QWebEnginePage *watched)
 
 void PageLifecycle::loadStarted()
 {
-    if (rendererDead) {
-        rendererDead = false;
-        if (page && channel)
-            page->setWebChannel(channel);
-        if (dispatch)
-            dispatch->setRendererGone(false);
+    if (!rendererDead)
         return;
-    }
-    if (connected)
-        gone(false);
+    rendererDead = false;
+    if (page && channel)
+        page->setWebChannel(channel);
 }
 
 void PageLifecycle::rendererTerminated()
 {
     rendererDead = true;
     if (dispatch)
-        dispatch->setRendererGone(true);
-    gone(true);
+        dispatch->documents().end(true);
 }
 
-void PageLifecycle::gone(bool crashed)
+void PageLifecycle::ended(quint64 document, bool crashed)
 {
-    const bool wasConnected = connected;
-    connected = false;
-    if (dispatch)
-        dispatch->forgetPage();
+    const bool wasConnected = document == connectedDocument;
+    if (wasConnected)
+        connectedDocument = 0;
     // A crash is told even before any client had connected.
-    if (wasConnected || crashed)
-        Q_EMIT pageGone(crashed);
+    if (!wasConnected && !crashed)
+        return;
+    // Never from inside Qt's signal or the page's call: the receiver may delete the view.
+    QMetaObject::invokeMethod(this, [this, crashed] { Q_EMIT pageGone(crashed); }, Qt::QueuedConnection);
 }
 
 } // namespace Kavri

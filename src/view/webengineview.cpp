@@ -4,6 +4,7 @@
 
 #include "bridge/webeventdispatch.h"
 #include "pagescript/clientresources.h"
+#include "scheme/appschemehandler.h"
 #include "view/navigationguard.h"
 #include "view/pagelifecycle.h"
 #include "view/titlebarregions.h"
@@ -36,6 +37,7 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     lifecycle = new Kavri::PageLifecycle(eventDispatch, channel, this);
     connect(lifecycle, &Kavri::PageLifecycle::pageConnected, this, &WebEngineView::pageConnected);
     connect(lifecycle, &Kavri::PageLifecycle::pageGone, this, &WebEngineView::pageGone);
+    connect(&eventDispatch->outbox(), &Kavri::Outbox::overflowed, this, &WebEngineView::pushesDropped);
     // A menu position from the page is in CSS pixels of the viewport.
     eventDispatch->setPagePointMapper(
         [this](const QPointF &point) { return mapToGlobal((point * zoomFactor()).toPoint()); });
@@ -80,6 +82,9 @@ void WebEngineView::setPage(QWebEnginePage *page)
 void WebEngineView::preparePage(QWebEnginePage *page)
 {
     page->settings()->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+    // Before the page loads anything: kavri://app/ serves a bundle embedded
+    // under :/app unless the host installed its own handler on the profile.
+    Kavri::installAppSchemeIfMissing(page->profile());
     page->setWebChannel(channel);
     page->setBackgroundColor(Qt::transparent);
     navigationGuard->watch(page);
@@ -89,6 +94,16 @@ void WebEngineView::preparePage(QWebEnginePage *page)
 void WebEngineView::addEventModule(EventModule *eventModule, bool deleted)
 {
     eventDispatch->registerModule(eventModule, deleted);
+}
+
+void WebEngineView::addEventModule(EventModule *eventModule, bool deleted, const QList<QUrl> &origins)
+{
+    eventDispatch->registerModule(eventModule, deleted, std::vector<QUrl>(origins.begin(), origins.end()));
+}
+
+quint64 WebEngineView::droppedPushCount() const
+{
+    return eventDispatch->outbox().droppedCount();
 }
 
 void WebEngineView::addSystemEventHandle(QObject *receiver)

@@ -33,11 +33,11 @@ function log(kind, line) {
     $('#stat-pushes').textContent = String(stats.pushes);
 }
 
-async function call(module, event, data) {
+async function call(module, event, data, options) {
     stats.requests += 1;
     log('request', `${module}.${event} ${text(data)}`);
     try {
-        const result = await kavri.request(module, event, data);
+        const result = await kavri.request(module, event, data, options);
         log('reply', `${module}.${event} → ${result === undefined ? '(nothing)' : text(result)}`);
         return result;
     } catch (error) {
@@ -187,14 +187,33 @@ function onMenuAction(choice) {
 }
 
 function wire() {
+    let slowJob = null;
+    kavri.on('progress', (data) => {
+        if (slowJob && data)
+            showResult('#slow-result', true, `Working… ${Math.round(100 * data.done / data.of)} %`);
+    }, { module: 'slow' });
     $('#slow-work').addEventListener('click', async () => {
+        if (slowJob)
+            slowJob.abort();
+        const job = slowJob = new AbortController();
+        $('#slow-cancel').disabled = false;
         showResult('#slow-result', true, 'Working…');
         try {
-            const answer = await call('slow', 'work', { ms: 2500 });
+            const answer = await call('slow', 'work', { ms: 2500 }, { signal: job.signal });
             showResult('#slow-result', true, `Done after ${answer.ms} ms`);
         } catch (error) {
-            showResult('#slow-result', false, error.message);
+            if (job === slowJob)
+                showResult('#slow-result', false, error.message);
+        } finally {
+            if (job === slowJob) {
+                slowJob = null;
+                $('#slow-cancel').disabled = true;
+            }
         }
+    });
+    $('#slow-cancel').addEventListener('click', () => {
+        if (slowJob)
+            slowJob.abort();
     });
     $('#btn-minimize').addEventListener('click', () => windowActions.minimize());
     $('#btn-maximize').addEventListener('click', () => windowActions.maximize());
@@ -368,12 +387,12 @@ const tourSteps = [
         return `answered after ${Math.round(waited)} ms, ${ticks} ticks meanwhile`;
     }],
     ['command', 'Typed command and its refusals', async () => {
-        const answer = await slowWork(0);
-        expect(answer.done === true && answer.ms === 0, `answered ${text(answer)}`);
-        const refused = await slowWorkRefusals();
-        expect(refused.code === 'ERANGE', `the range failure came with the code ${refused.code}`);
-        expect(refused.badData === 'bad data: /ms: expected integer, got string', refused.badData);
-        return `${refused.code}; ${refused.badData}`;
+        const count = await countWords('typed words from the page');
+        expect(count.words === 5 && count.bytes === 25, `counted ${text(count)}`);
+        const refused = await countWordsRefusals();
+        expect(refused.code === 'ETOOLONG', `the length failure came with the code ${refused.code}`);
+        expect(refused.badData === 'bad data: /text: expected string, got number', refused.badData);
+        return `${count.words} words; ${refused.code}; ${refused.badData}`;
     }],
     ['second-window', 'Second window', async () => {
         const opened = await call('window', 'open');

@@ -7,12 +7,12 @@
 'use strict';
 
 /**
- * Asks the slow module for ms milliseconds of work on a host thread.
- * @param {number} ms
- * @returns {Promise<kavri.commands.Work>}
+ * Counts the words of text on a host thread.
+ * @param {string} text
+ * @returns {Promise<kavri.commands.WordCount>}
  */
-function slowWork(ms) {
-    return kavri.request('slow', 'work', { ms: ms });
+function countWords(text) {
+    return kavri.request('words', 'count', { text: text });
 }
 
 /**
@@ -24,13 +24,14 @@ function refusal(promise) {
 }
 
 /**
- * How the slow module refuses: a range it checks itself, failed with a code,
- * and data of the wrong type, which Kavri refuses before the command runs.
+ * How the words module refuses: a length it checks itself, failed with a
+ * code, and data of the wrong type, which Kavri refuses before the command
+ * runs.
  * @returns {Promise<{ code: string | undefined, badData: string }>}
  */
-async function slowWorkRefusals() {
-    const range = await refusal(kavri.request('slow', 'work', [20000]));
+async function countWordsRefusals() {
+    const tooLong = await refusal(kavri.request('words', 'count', ['x'.repeat(100001)]));
     // Past the types on purpose: the host checks what arrives all the same.
-    const wrong = await refusal(kavri.request('slow', 'work', /** @type {any} */ ({ ms: 'soon' })));
-    return { code: range.code, badData: wrong.message };
+    const wrong = await refusal(kavri.request('words', 'count', /** @type {any} */ ({ text: 5 })));
+    return { code: tooLong.code, badData: wrong.message };
 }

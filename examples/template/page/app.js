@@ -24,7 +24,7 @@ const nameField = /** @type {HTMLInputElement} */ (byId("name"));
 byId("greet").onsubmit = event => {
     event.preventDefault();
     kavri.request("app", "greet", {name: nameField.value})
-        .then(answer => { greeting.textContent = answer.text + " (visit " + answer.visits + ")"; })
+        .then(answer => { greeting.textContent = answer.text; greeting.title = "visit " + answer.visits; })
         .catch(e => { greeting.textContent = (e.code === "EMPTY_NAME" ? "Type a name first: " : "Error: ") + e.message; });
 };
 kavri.on("clock", time => { byId("clock").textContent = String(time); }, {module: "app"});
@@ -51,8 +51,11 @@ async function selfTest() {
         const state = /** @type {kavri.WindowState} */ (await kavri.request("window", "state"));
         if (typeof state.maximized !== "boolean")
             throw new Error("window state " + JSON.stringify(state));
+        // Served by kavri://app/, the page keeps the scheme's policy.
+        if (location.protocol === "kavri:" && !document.querySelector('meta[http-equiv="Content-Security-Policy"]'))
+            throw new Error("no Content-Security-Policy in the page");
         const time = await push;
-        await kavri.request("self-test", "done", {passed: true, detail: answer.text + " at " + time});
+        await kavri.request("self-test", "done", {passed: true, detail: answer.text + " at " + time + " in " + location.origin});
     } catch (e) {
         await kavri.request("self-test", "done", {passed: false, detail: String(e instanceof Error ? e.message : e)});
     }
