@@ -126,6 +126,7 @@ WebEventDispatch::WebEventDispatch(QObject *parent)
     connect(&life, &Kavri::DocumentLife::ended, this, [this](quint64 document) {
         registry.forgetDocument(document);
         clientStarting = false;
+        refusedCalls = 0;
     });
     dispatcherRegistry.push_back(this);
 }
@@ -170,7 +171,25 @@ void WebEventDispatch::emitToAll(const QString &text)
 bool WebEventDispatch::admitted(Contact contact)
 {
     life.contact(contact);
-    return life.isAllowed();
+    if (life.isAllowed())
+        return true;
+    countRefused();
+    return false;
+}
+
+void WebEventDispatch::countRefused()
+{
+    if (++refusedCalls != MaxRefusedCalls)
+        return;
+    const quint64 document = life.current();
+    QMetaObject::invokeMethod(
+        this, [this, document] {
+            if (life.current() != document || life.isAllowed())
+                return;
+            if (const auto listener = refusedFloodListener)
+                listener();
+        },
+        Qt::QueuedConnection);
 }
 
 void WebEventDispatch::pushToPage(const QString &text)
@@ -215,17 +234,19 @@ void WebEventDispatch::clientStarted()
             // A refused document is not connected; nor is one already gone.
             if (life.current() != document || !life.isAllowed() || !life.clientStarted())
                 return;
-            if (clientListener)
-                clientListener();
+            // A copy: the listener's receiver may delete us, and the function with us.
+            if (const auto listener = clientListener)
+                listener();
         },
         Qt::QueuedConnection);
 }
 
 QString WebEventDispatch::msgToQt(const QString &msg)
 {
-    clientStarted();
+    // Judged first: the message may be the first sign of its document.
     if (!admitted(Contact::Message))
         return refusedReply();
+    clientStarted();
     json request;
     try {
         request = Kavri::readChannelText(msg);
@@ -416,6 +437,18 @@ void WebEventDispatch::showContextMenu(EventModule *module, json &request, json 
 
     const QPointer<WebEventDispatch> self(this);
     const quint64 document = life.current();
+    // On the call stack for callerOrigin(); it has no envelope to take a reply from.
+    CallInProgress call;
+    call.dispatcher = this;
+    call.module = moduleName;
+    call.origin = life.origin();
+    call.ticket.document = document;
+    callStack.push_back(&call);
+    struct Pop
+    {
+        CallInProgress &call;
+        ~Pop() { callStack.erase(std::find(callStack.begin(), callStack.end(), &call)); }
+    } pop{call};
     const json &data = request["data"];
     if (data.is_object()) {
         module->contextMenu(data, menu);
@@ -459,9 +492,9 @@ void WebEventDispatch::reportMenuClosed(const std::string &moduleName, const jso
 
 bool WebEventDispatch::sysmsgToQt(const QString &msg)
 {
-    clientStarted();
     if (!admitted(Contact::Message))
         return false;
+    clientStarted();
     try {
         json envelope = Kavri::readChannelText(msg);
         if (!envelope.is_object() && !envelope.is_null())

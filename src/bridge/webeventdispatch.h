@@ -77,6 +77,12 @@ public:
     // (it subscribed to signalToWeb, or made a call), once per document.
     void setClientListener(std::function<void()> listener) { clientListener = std::move(listener); }
 
+    // A refused document that keeps calling costs replies the host may hold
+    // long: after this many, the listener is told once (queued), so that the
+    // view can take the channel away from that document.
+    static constexpr int MaxRefusedCalls = 1000;
+    void setRefusedFloodListener(std::function<void()> listener) { refusedFloodListener = std::move(listener); }
+
     // Every push to this dispatcher's page goes through here.
     void pushToPage(const QString &text);
     // A push for one document only.
@@ -129,6 +135,7 @@ private:
     };
 
     bool admitted(Kavri::DocumentLife::Contact contact);
+    void countRefused();
     void handleRequest(json &request, json &reply);
     void cancelRequest(const json &cancel, json &reply);
     void callModule(EventModule *module, const std::string &eventName, json &request, json &reply);
@@ -151,6 +158,8 @@ private:
     std::shared_ptr<Kavri::ReplyRoute> replyRoute;
 
     std::function<void()> clientListener;
+    std::function<void()> refusedFloodListener;
+    int refusedCalls = 0;
     bool clientStarting = false;
     std::function<QPoint(const QPointF &)> pagePointMapper;
 };

@@ -3,9 +3,9 @@
 #ifndef KAVRI_NAVIGATIONGUARD_H
 #define KAVRI_NAVIGATIONGUARD_H
 
+#include "bridge/committracker.h"
 #include "security/originpolicy.h"
 
-#include <QtCore/QDateTime>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
@@ -18,27 +18,12 @@ namespace Kavri {
 class DocumentLife;
 
 /*
- * Watches the main frame's navigations and tells the page's DocumentLife
- * when a new document has committed, and what it is: the one judge of
- * begin and end, which the lifecycle and everything tied to a document
- * follow.
- *
- * A commit shows in the page history's current entry (its index, URL and
- * time): it changes in the same step as the commit, before the new document
- * can send anything. A same-document navigation (history.pushState, a
- * fragment) changes it too, so while a load is under way a change only
- * holds the page: the next contact settles it. A client starting is the new
- * document's; a call from a client already there is the same document
- * renamed, which keeps what it was. A load that finishes settles it as a
- * new document. Outside a load a rename never gives a document access it did
- * not have; one to a refused URL (a navigation Qt did not announce) takes
- * it away at once.
- *
- * From a navigation's start (loadStarted; on Qt 6 navigationRequested, which
- * also comes for a navigation that starts while a load is under way) until a
- * commit or its end, what goes to the page waits: a navigation that is
- * refused, stopped or turns into a download replaces nothing, and the
- * document goes on as it was.
+ * Feeds the main frame's navigations and the history's current entry to the
+ * CommitTracker, which begins and ends the page's documents: the one judge
+ * that the lifecycle and everything tied to a document follow. Its own part
+ * is what a refused document costs the page: with restricted navigation it
+ * is turned back (on Qt 6 refused before it loads), and documentRefused()
+ * tells the host.
  */
 class NavigationGuard : public QObject
 {
@@ -62,42 +47,14 @@ Q_SIGNALS:
     void documentRefused(const QUrl &url);
 
 private:
-    struct Marker
-    {
-        int index = -1;
-        QUrl url;
-        QDateTime visited;
-        bool operator==(const Marker &other) const
-        {
-            return index == other.index && url == other.url && visited == other.visited;
-        }
-    };
-
-    void started();
-    void finished(bool ok);
-    void changed();
-    void contact(int kind);
-    Marker marker() const;
-    // Whether the history's entry moved since it was last looked at.
-    bool moved();
-    void committed(const QUrl &url);
-    void begin(const QUrl &url);
-    void updateHold();
+    CommitTracker::Entry entry() const;
     void refused(const QUrl &url);
-    QUrl committedUrl() const;
 
     QPointer<WebEventDispatch> dispatch;
     DocumentLife *life;
     QPointer<QWebEnginePage> page;
     OriginPolicy rules;
-    Marker seen;
-    // From a load's start to its end: every contact and delivery looks at the history.
-    bool loading = false;
-    // A navigation has started and nothing has committed yet.
-    bool pending = false;
-    // The history moved during a load: a new document, or the same one renamed.
-    bool candidate = false;
-    QUrl candidateUrl;
+    CommitTracker tracker;
     bool restrictNavigation = false;
 };
 

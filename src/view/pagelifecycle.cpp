@@ -7,6 +7,9 @@
 
 #include <QWebChannel>
 #include <QWebEnginePage>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QWebEngineNavigationRequest>
+#endif
 
 namespace Kavri {
 
@@ -23,32 +26,46 @@ PageLifecycle::PageLifecycle(WebEventDispatch *dispatch, QWebChannel *channel, Q
         Q_EMIT pageConnected();
     });
     connect(&dispatch->documents(), &DocumentLife::ended, this, &PageLifecycle::ended);
+    dispatch->setRefusedFloodListener([this] {
+        if (!page)
+            return;
+        page->setWebChannel(nullptr);
+        channelLost = true;
+    });
 }
 
 void PageLifecycle::watch(QWebEnginePage *watched)
 {
     QObject::disconnect(started);
+    QObject::disconnect(requested);
     QObject::disconnect(terminated);
     page = watched;
-    rendererDead = false;
+    channelLost = false;
     if (!watched)
         return;
     started = connect(watched, &QWebEnginePage::loadStarted, this, &PageLifecycle::loadStarted);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Earlier than loadStarted, before anything of the next document exists.
+    requested = connect(watched, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest &request) {
+        if (request.isMainFrame())
+            loadStarted();
+    });
+#endif
     terminated = connect(watched, &QWebEnginePage::renderProcessTerminated, this, &PageLifecycle::rendererTerminated);
 }
 
 void PageLifecycle::loadStarted()
 {
-    if (!rendererDead)
+    if (!channelLost)
         return;
-    rendererDead = false;
+    channelLost = false;
     if (page && channel)
         page->setWebChannel(channel);
 }
 
 void PageLifecycle::rendererTerminated()
 {
-    rendererDead = true;
+    channelLost = true;
     if (dispatch)
         dispatch->documents().end(true);
 }

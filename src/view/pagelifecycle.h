@@ -24,7 +24,10 @@ namespace Kavri {
  * Qt does not hand a renderer started after a crash the channel's transport,
  * so the bridge would never come back; setting the page's web channel again
  * when the next load starts gives it one, with the same dispatcher and
- * modules. This is the one place that sets the channel again.
+ * modules. This is the one place that sets the channel again. It also
+ * takes the channel away from a refused document that keeps calling (its
+ * replies would pile up in the host for a renderer that does not read them),
+ * and gives it back when the next navigation starts.
  */
 class PageLifecycle : public QObject
 {
@@ -47,10 +50,12 @@ private:
     QPointer<QWebChannel> channel;
     QPointer<QWebEnginePage> page;
     QMetaObject::Connection started;
+    QMetaObject::Connection requested;
     QMetaObject::Connection terminated;
     // The document whose client connected, told as gone when it ends.
     quint64 connectedDocument = 0;
-    bool rendererDead = false;
+    // The channel must be set again when the next navigation starts.
+    bool channelLost = false;
 };
 
 } // namespace Kavri

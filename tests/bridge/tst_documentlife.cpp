@@ -298,17 +298,22 @@ void TestDocumentLife::modulesLimitedToOrigins()
     QFETCH(QString, origin);
     auto *limited = new ScriptedModule("limited");
     QString seen;
+    QString seenByMenu;
     limited->handler = [&seen](const std::string &, json &envelope) {
         seen = EventModule::callerOrigin().toString();
         envelope["response"] = "ok";
         return true;
     };
+    limited->filler = [&seenByMenu](const json &, QMenu *) { seenByMenu = EventModule::callerOrigin().toString(); };
     dispatcher->registerModule(limited, true, {QUrl(QStringLiteral("https://app.example/"))});
     // The page may register no module over the host's, nor lift the limit.
     dispatcher->addEventModule(limited, true);
     dispatcher->documents().begin(document, true);
     QCOMPARE(dispatcher->msgToQt(request("limited")), reply);
     QCOMPARE(seen, origin);
+    // A menu is asked for by its document as well.
+    dispatcher->msgToQt(request("limited", "context-menu"));
+    QCOMPARE(seenByMenu, origin);
     QCOMPARE(dispatcher->msgToQt(request("absent")), QStringLiteral("{\"error\":\"can't find module handler\"}"));
     // Outside a call there is no caller.
     QVERIFY(EventModule::callerOrigin().isEmpty());

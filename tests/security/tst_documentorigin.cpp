@@ -19,6 +19,9 @@
 #include <QtTest/QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QWebEngineNavigationRequest>
+#endif
 
 #include <memory>
 #include <vector>
@@ -91,7 +94,9 @@ private Q_SLOTS:
     void answersStayWithTheirDocument_data();
     void answersStayWithTheirDocument();
     void renamedDocumentStaysWhatItCommittedAs();
+    void documentRenamedBeforeItsClientStaysRefused();
     void refusedPageIsTold();
+    void refusedPageThatKeepsCallingCostsABoundedAmount();
     void pageGivesUpOnARequest_data();
     void pageGivesUpOnARequest();
 
@@ -136,6 +141,14 @@ void TestDocumentOrigin::initTestCase()
     QFile page(files.filePath(QStringLiteral("outside/page.html")));
     const QByteArray raw = rawPage("qwebchannel.js");
     QVERIFY(page.open(QIODevice::WriteOnly) && page.write(raw) == raw.size());
+    // One that renames itself into the application's directory before its client starts.
+    QFile early(files.filePath(QStringLiteral("outside/early.html")));
+    const QByteArray inside = QUrl::fromLocalFile(files.filePath(QStringLiteral("app/page.html"))).toEncoded();
+    // Its script by full URL: the rename moves the base of relative ones.
+    const QByteArray channelUrl = QUrl::fromLocalFile(files.filePath(QStringLiteral("outside/qwebchannel.js"))).toEncoded();
+    const QByteArray renaming = "<script>try { history.pushState({}, '', '" + inside + "'); } catch (e) {}</script>"
+                              + rawPage(channelUrl);
+    QVERIFY(early.open(QIODevice::WriteOnly) && early.write(renaming) == renaming.size());
 }
 
 void TestDocumentOrigin::init()
@@ -148,6 +161,13 @@ void TestDocumentOrigin::init()
         return true;
     };
     view->addEventModule(slow);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // A host's handler after the view's own.
+    connect(view->page(), &QWebEnginePage::navigationRequested, this, [](QWebEngineNavigationRequest &request) {
+        if (request.url().path() == QLatin1String("/refused-by-signal"))
+            request.reject();
+    });
+#endif
     connected = gone = 0;
     connect(view.get(), &WebEngineView::pageConnected, this, [this] { ++connected; });
     connect(view.get(), &WebEngineView::pageGone, this, [this] { ++gone; });
@@ -163,7 +183,10 @@ void TestDocumentOrigin::cleanup()
 
 void TestDocumentOrigin::open(const QUrl &url, const char *ready)
 {
+    // The document before it must not answer for it.
+    QSignalSpy loaded(view->page(), &QWebEnginePage::loadFinished);
     view->load(url);
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), Timeout);
     QTRY_VERIFY_WITH_TIMEOUT(js(QString::fromLatin1(ready)).toBool(), Timeout);
 }
 
@@ -171,6 +194,9 @@ void TestDocumentOrigin::navigationThatReplacesNothingKeepsTheDocument_data()
 {
     QTest::addColumn<QString>("navigate");
     QTest::newRow("refused by the host's page") << "location.href = '/refused'";
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QTest::newRow("refused in navigationRequested") << "location.href = '/refused-by-signal'";
+#endif
     QTest::newRow("a download") << "location.href = '/download'";
     QTest::newRow("stopped before it answers") << "location.href = '/hang'; setTimeout(() => window.stop(), 300)";
 }
@@ -275,6 +301,22 @@ void TestDocumentOrigin::renamedDocumentStaysWhatItCommittedAs()
     QCOMPARE(connected, 0);
 }
 
+void TestDocumentOrigin::documentRenamedBeforeItsClientStaysRefused()
+{
+    view->page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    view->allowFileDirectory(files.filePath(QStringLiteral("app")));
+    open(QUrl::fromLocalFile(files.filePath(QStringLiteral("outside/early.html"))),
+         "window.state && state.version !== undefined");
+    if (!js(QStringLiteral("location.pathname.endsWith('/app/page.html')")).toBool())
+        QSKIP("this Chromium lets no file: page rename itself to another path");
+    QCOMPARE(js(QStringLiteral("state.version")).toInt(), 0);
+    js(QStringLiteral("send(JSON.stringify({module: 'slow', event: 'work'})); true"));
+    QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("state.replies.length")).toInt(), 1, Timeout);
+    QCOMPARE(js(QStringLiteral("state.replies[0]")).toString(), QStringLiteral("{\"error\":\"origin not allowed\"}"));
+    QCOMPARE(taken.size(), std::size_t(0));
+    QCOMPARE(connected, 0);
+}
+
 void TestDocumentOrigin::refusedPageIsTold()
 {
     QSignalSpy refused(view.get(), &WebEngineView::bridgeRefused);
@@ -286,6 +328,24 @@ void TestDocumentOrigin::refusedPageIsTold()
     QTest::qWait(200);
     QCOMPARE(connected, 0);
     QCOMPARE(taken.size(), std::size_t(0));
+}
+
+void TestDocumentOrigin::refusedPageThatKeepsCallingCostsABoundedAmount()
+{
+    open(at(other, "/raw"), "window.state && state.version !== undefined");
+    QCOMPARE(js(QStringLiteral("state.version")).toInt(), 0);
+    const int calls = 20 * WebEventDispatch::MaxRefusedCalls;
+    js(QStringLiteral("for (let i = 0; i < %1; ++i) send('{}'); true").arg(calls));
+    QTest::qWait(2000);
+    // Answered a while, then cut off: what the host holds for it stops growing.
+    const int replies = js(QStringLiteral("state.replies.length")).toInt();
+    QVERIFY2(replies >= WebEventDispatch::MaxRefusedCalls && replies < calls / 2, qPrintable(QString::number(replies)));
+    QCOMPARE(js(QStringLiteral("state.replies.every((r) => r === '{\"error\":\"origin not allowed\"}')")).toBool(), true);
+
+    // The next document gets the channel back.
+    open(at(home, "/page"));
+    QCOMPARE(js(QStringLiteral("state.ready")).toString(), QStringLiteral("ok"));
+    QTRY_COMPARE_WITH_TIMEOUT(connected, 1, Timeout);
 }
 
 void TestDocumentOrigin::pageGivesUpOnARequest_data()
