@@ -157,6 +157,15 @@ def in_process(figures):
             goal=("<=", 20))
 
 
+def commands(figures):
+    for case, label in (("search/{}/name", "command, by name"), ("search/{}/order", "command, in order")):
+        for limit in ("1", "100"):
+            compare(figures, f"{label}, {limit} results", case.format("command") + f"/{limit}",
+                    case.format("byhand") + f"/{limit}", " by hand")
+    for count in ("10", "1000"):
+        compare(figures, f"command, {count} structs in", f"store/command/{count}", f"store/byhand/{count}", " by hand")
+
+
 def json_text(figures):
     for corpus in CORPUS:
         compare(figures, f"reader {corpus}", f"read/kavri/{corpus}", f"read/floor/{corpus}", " tree copy",
@@ -234,7 +243,7 @@ def startup(figures):
             difference=True)
 
 
-SECTIONS = (in_process, json_text, window, end_to_end, startup)
+SECTIONS = (in_process, commands, json_text, window, end_to_end, startup)
 
 
 def main(argv):

@@ -30,7 +30,30 @@ declare namespace kavri {
         /** The module and event of the failed request, when there was one. */
         readonly module?: string;
         readonly event?: string;
+        /**
+         * The host's code for the failure (a CommandError's, such as
+         * "ENOENT"), when it gave one: branch on it, not on the message.
+         */
+        readonly code?: string;
     }
+
+    /**
+     * The host's command modules, by module and event name: what each
+     * command takes (`args`: its arguments by name, or in order) and gives
+     * (`result`). Empty here; the declaration file Kavri generates from the
+     * application's commands (kavri_generate_types in CMake) fills it, and
+     * request() is then typed for those modules.
+     */
+    interface KavriCommands {}
+
+    /** The data and options request() takes for the command C. */
+    type CommandRequest<C> = C extends { args: infer A }
+        ? (undefined extends A ? [data?: A, options?: RequestOptions] : [data: A, options?: RequestOptions])
+        : never;
+    /** What request() resolves with for the command C. */
+    type CommandResult<C> = C extends { result: infer R } ? R : never;
+    /** Modules without generated types: any name but those of KavriCommands. */
+    type UntypedModule<M extends string> = M extends keyof KavriCommands ? never : unknown;
 
     /**
      * The window's state as the host's WindowModule answers its requests
@@ -102,8 +125,14 @@ declare namespace kavri {
      * module fails, drops the request ("request abandoned"), the timeout
      * passes or the signal aborts.
      */
-    function request<T = unknown>(module: string, event: string, data?: unknown,
-                                  options?: RequestOptions): Promise<T>;
+    function request<M extends keyof KavriCommands, E extends keyof KavriCommands[M]>(
+        module: M, event: E, ...rest: CommandRequest<KavriCommands[M][E]>): Promise<CommandResult<KavriCommands[M][E]>>;
+    /**
+     * Sends a request to a module that has no generated types. With
+     * generated types, their modules take only the typed form above.
+     */
+    function request<T = unknown, M extends string = string>(module: M & UntypedModule<M>, event: string, data?: unknown,
+                                                            options?: RequestOptions): Promise<T>;
 
     /** Calls handler for every push named `event`; returns the unsubscribe function. */
     function on<T = unknown>(event: string,

@@ -13,12 +13,15 @@
     'use strict';
 
     class KavriError extends Error {
-        constructor(error, module, event) {
+        constructor(error, module, event, code) {
             super(typeof error === 'string' ? error : safeStringify(error));
             this.name = 'KavriError';
             this.error = error;
             this.module = module;
             this.event = event;
+            // The host's code for this failure, such as "ENOENT", when it gave one.
+            if (typeof code === 'string')
+                this.code = code;
         }
     }
 
@@ -124,7 +127,7 @@
 
     function settle(reply, module, event, resolve, reject) {
         if (Object.prototype.hasOwnProperty.call(reply, 'error'))
-            reject(new KavriError(reply.error, module, event));
+            reject(new KavriError(reply.error, module, event, reply.code));
         else
             resolve(reply.data);
     }

@@ -81,13 +81,17 @@ def main():
            "`kavri.d.ts`; the guide (the main page) shows it at work.\n"]
     groups = [("Functions and values", ("function", "const")), ("Errors", ("class",)),
               ("Types", ("interface", "type"))]
+    headed = set()
     for title, kinds in groups:
         out.append(f"## {title}\n")
         for _, doc, kind, name, code in found:
             if kind not in kinds:
                 continue
-            label = f"kavri.{name}()" if kind == "function" else f"kavri.{name}"
-            out.append(f"### {label} {{#kavrijs_{name}}}\n")
+            # The overloads of a function share its section.
+            if name not in headed:
+                headed.add(name)
+                label = f"kavri.{name}()" if kind == "function" else f"kavri.{name}"
+                out.append(f"### {label} {{#kavrijs_{name}}}\n")
             out.append("```{.ts}\n" + code + "\n```\n")
             if doc:
                 out.append(doc + "\n")

@@ -7,6 +7,7 @@
 //   kavri-showcase --tour          let the page exercise every feature and exit
 //                                  0 only when every step answered as expected
 
+#include "modules.h"
 #include "showcase.h"
 
 #include <QtCore/QCommandLineParser>
@@ -24,6 +25,14 @@ int main(int argc, char **argv)
 #endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kavri Showcase"));
+
+    // kavri_generate_types runs the showcase once after each build to declare
+    // its command modules for TypeScript; every window makes its own of them.
+    {
+        const WordsModule words;
+        if (const int status = CommandModule::writeTypesIfRequested(QApplication::arguments()); status >= 0)
+            return status;
+    }
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Kavri showcase application"));

@@ -11,6 +11,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
+#include <QtConcurrent/QtConcurrent>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QMenu>
 
@@ -215,6 +216,36 @@ bool SlowModule::handle(const std::string &eventName, json &parameter)
     });
     job->start();
     return true;
+}
+
+// --- words -----------------------------------------------------------------
+
+WordsModule::WordsModule()
+    : CommandModule("words")
+{
+    // text arrives checked as a string; its length is this command's own
+    // rule, failed with a code the page branches on. The counting runs on a
+    // pool thread and answers through its future.
+    command("count", {"text"}, [](const std::string &text) {
+        if (text.size() > 100000)
+            throw CommandError("ETOOLONG", "at most 100000 bytes of text");
+        return QtConcurrent::run([text] {
+            WordCount count;
+            bool inWord = false;
+            for (const char c : text) {
+                const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+                count.words += !space && !inWord;
+                inWord = !space;
+            }
+            count.bytes = int(text.size());
+            return count;
+        });
+    });
+}
+
+bool WordsModule::onMessage(const std::string &eventName, json &parameter)
+{
+    return traced(getName(), eventName, parameter, [&] { return CommandModule::onMessage(eventName, parameter); });
 }
 
 // --- menu ------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #ifndef SHOWCASE_MODULES_H
 #define SHOWCASE_MODULES_H
 
+#include <kavri/commandmodule.h>
 #include <kavri/eventmodule.h>
 #include <kavri/shareeventmodule.h>
 #include <kavri/signaleventmodule.h>
@@ -80,6 +81,25 @@ public:
 
 protected:
     bool handle(const std::string &eventName, json &parameter) override;
+};
+
+// What "words" counts.
+struct WordCount
+{
+    int words = 0;
+    int bytes = 0;
+};
+KAVRI_STRUCT(WordCount, words, bytes)
+
+// A command module: "count" is a typed function of the text, answered from
+// a pool thread through its QFuture. The page's calls are typed by the
+// declarations written from it at build time (page/commands.js).
+class WordsModule : public CommandModule
+{
+public:
+    WordsModule();
+
+    bool onMessage(const std::string &eventName, json &parameter) override;
 };
 
 // Fills the page's right-click menu and pushes the chosen action back.

@@ -22,7 +22,7 @@ namespace {
 // Must match the steps that the page's tour runs.
 const char *const TourSteps[] = {
     "ready", "request", "request-error", "request-error-object", "push", "signal-module", "share",
-    "context-menu", "deferred", "second-window", "broadcast", "close-window", "titlebar", "window-buttons",
+    "context-menu", "deferred", "command", "second-window", "broadcast", "close-window", "titlebar", "window-buttons",
 };
 
 // A grab of an unpainted GL surface comes back as one flat colour.

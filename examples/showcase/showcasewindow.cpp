@@ -57,6 +57,7 @@ ShowcaseWindow::ShowcaseWindow(Showcase *showcase, int windowId)
     webView->addEventModule(new ClockModule, true);
     webView->addEventModule(new MenuModule(showcase), true);
     webView->addEventModule(new SlowModule, true);
+    webView->addEventModule(new WordsModule, true);
     webView->addEventModule(new HubModule(showcase, windowId), true);
     if (showcase->touring())
         webView->addEventModule(new TourModule(showcase), true);

@@ -3,21 +3,29 @@
 #ifndef APPMODULE_H
 #define APPMODULE_H
 
-#include <kavri/eventmodule.h>
+#include <kavri/commandmodule.h>
 
 #include <QtCore/QTimer>
 
-// The application's own module, "app": answers "greet" later, as slow work
-// would, and pushes the time to the page as "clock" every second.
-class AppModule : public EventModule
+// What "greet" answers; KAVRI_STRUCT lets it cross the bridge and gives the
+// page its TypeScript interface, kavri.commands.Greeting.
+struct Greeting
+{
+    std::string text;
+    int visits = 0;
+};
+KAVRI_STRUCT(Greeting, text, visits)
+
+// The application's own module, "app": the command "greet", which the page
+// calls with typed arguments, and the push "clock" every second.
+class AppModule : public CommandModule
 {
 public:
     AppModule();
 
-    bool onMessage(const std::string &eventName, json &envelope) override;
-
 private:
     QTimer clock;
+    int visits = 0;
 };
 
 #endif // APPMODULE_H

@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
+#include "appmodule.h"
 #include "mainwindow.h"
 
 #include <kavri/appscheme.h>
@@ -14,6 +15,7 @@
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
+#include <memory>
 
 // --self-test: the page runs its own check (see page/app.js) and reports to
 // the module "self-test"; the process exits 0 when it passed.
@@ -47,6 +49,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kavri Template"));
 
+    // Every build runs the application once with --kavri-write-types=<file>
+    // (kavri_generate_types in CMakeLists.txt): the page's types are written
+    // from the commands, and the application ends before it shows anything.
+    auto appModule = std::make_unique<AppModule>();
+    if (const int status = CommandModule::writeTypesIfRequested(QApplication::arguments()); status >= 0)
+        return status;
+
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption selfTest(QStringLiteral("self-test"),
@@ -65,7 +74,7 @@ int main(int argc, char **argv)
     QUrl page = devServer.pageUrl(Kavri::AppScheme::url(QStringLiteral("/index.html")));
     if (parser.isSet(selfTest))
         page.setQuery(QStringLiteral("self-test"));
-    MainWindow window(page);
+    MainWindow window(page, appModule.release());
     devServer.attach(window.view());
     if (parser.isSet(selfTest))
         startSelfTest(window.view());

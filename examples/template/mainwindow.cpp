@@ -2,14 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include "mainwindow.h"
 
-#include "appmodule.h"
-
 #include <kavri/webengineview.h>
 #include <kavri/windowmodule.h>
 
 #include <QtWidgets/QVBoxLayout>
 
-MainWindow::MainWindow(const QUrl &page, QWidget *parent)
+MainWindow::MainWindow(const QUrl &page, EventModule *appModule, QWidget *parent)
     : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Kavri Template"));
@@ -25,7 +23,7 @@ MainWindow::MainWindow(const QUrl &page, QWidget *parent)
 
     // The view owns its modules. "window" serves the page's title-bar buttons.
     webView->addEventModule(new WindowModule(this));
-    webView->addEventModule(new AppModule);
+    webView->addEventModule(appModule);
 }
 
 bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, QFramelessHelper::NativeEventResult *result)

@@ -8,13 +8,15 @@
 #include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
 
+class EventModule;
 class WebEngineView;
 
 // A frameless window filled by the page, which draws its own title bar.
 class MainWindow : public QWidget
 {
 public:
-    explicit MainWindow(const QUrl &page, QWidget *parent = nullptr);
+    // The view takes over appModule, made with new.
+    MainWindow(const QUrl &page, EventModule *appModule, QWidget *parent = nullptr);
 
     WebEngineView *view() const { return webView; }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+class CommandError;
 class DeferredReplyPrivate;
 class QObject;
 
@@ -105,11 +106,17 @@ public:
      * "request failed". Ignored when not pending.
      */
     void fail(const json &error);
+    /*!
+     * Fails the request with \a error's code and message, as a CommandError
+     * thrown by a command does: {"code":code,"error":message}. Ignored when
+     * not pending.
+     */
+    void fail(const CommandError &error);
 
 private:
     friend class WebEventDispatch;
     explicit DeferredReply(std::unique_ptr<DeferredReplyPrivate> d) noexcept;
-    void settle(const char *member, json value);
+    void settle(const char *member, json value, std::string code = std::string());
 
     std::unique_ptr<DeferredReplyPrivate> d;
 };

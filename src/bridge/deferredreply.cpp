@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include <kavri/deferredreply.h>
 
+#include <kavri/commanderror.h>
+
 #include "bridge/channeltext.h"
 #include "bridge/replyroute.h"
 #include "bridge/replystate.h"
@@ -23,7 +25,7 @@ void ReplyRoute::cut()
     dispatcher = nullptr;
 }
 
-void ReplyRoute::deliver(quint64 id, const char *member, nlohmann::json value)
+void ReplyRoute::deliver(quint64 id, const char *member, nlohmann::json value, std::string code)
 {
     QMutexLocker lock(&mutex);
     WebEventDispatch *target = dispatcher;
@@ -32,14 +34,14 @@ void ReplyRoute::deliver(quint64 id, const char *member, nlohmann::json value)
     if (QThread::currentThread() == target->thread()) {
         // Only this thread destroys the dispatcher, so it stays valid unlocked.
         lock.unlock();
-        target->settleDeferred(id, member, std::move(value));
+        target->settleDeferred(id, member, std::move(value), std::move(code));
         return;
     }
     // Held while posting: the dispatcher cannot die before the event is queued,
     // and Qt drops the event if it dies afterwards.
     QMetaObject::invokeMethod(
-        target, [target, id, member, value = std::move(value)]() mutable {
-            target->settleDeferred(id, member, std::move(value));
+        target, [target, id, member, value = std::move(value), code = std::move(code)]() mutable {
+            target->settleDeferred(id, member, std::move(value), std::move(code));
         },
         Qt::QueuedConnection);
 }
@@ -140,12 +142,18 @@ void DeferredReply::fail(const nlohmann::json &error)
         settle("error", error.is_null() ? nlohmann::json("request failed") : error);
 }
 
-void DeferredReply::settle(const char *member, nlohmann::json value)
+void DeferredReply::fail(const CommandError &error)
+{
+    if (d)
+        settle("error", error.message(), error.code());
+}
+
+void DeferredReply::settle(const char *member, nlohmann::json value, std::string code)
 {
     // Taken out first: whatever happens next, the reply is no longer pending.
     const std::unique_ptr<DeferredReplyPrivate> settled = std::move(d);
     // Nobody waits: the answer would go nowhere, so it costs nothing.
     if (!settled->ticket.state->isWaiting())
         return;
-    settled->route->deliver(settled->ticket.id, member, std::move(value));
+    settled->route->deliver(settled->ticket.id, member, std::move(value), std::move(code));
 }

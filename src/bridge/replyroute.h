@@ -29,8 +29,9 @@ public:
 
     void cut();
     // Settles request id on the dispatcher's thread: at once when called
-    // there, otherwise queued behind what this thread posted before.
-    void deliver(quint64 id, const char *member, nlohmann::json value);
+    // there, otherwise queued behind what this thread posted before. A
+    // failure's code, when not empty, goes beside its "error".
+    void deliver(quint64 id, const char *member, nlohmann::json value, std::string code);
     // Pushes text to document only, the same way.
     void push(quint64 document, const QString &text);
 

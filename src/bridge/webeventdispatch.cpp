@@ -346,6 +346,9 @@ void WebEventDispatch::callModule(EventModule *module, const std::string &eventN
     // The module may have replaced the envelope with anything at all.
     if (const json *error = member(request, "error"); error && !error->is_null()) {
         reply["error"] = std::move(request["error"]);
+        // A code beside it lets the page tell failures apart without reading their text.
+        if (const json *code = member(request, "code"); code && code->is_string())
+            reply["code"] = std::move(request["code"]);
     } else if (const json *response = member(request, "response"); response && !response->is_null()) {
         // The envelope dies with this call, so its result moves instead of copying.
         reply["data"] = std::move(request["response"]);
@@ -379,7 +382,7 @@ QUrl WebEventDispatch::callerOrigin()
     return callStack.back()->origin;
 }
 
-void WebEventDispatch::settleDeferred(quint64 id, const char *member, json value)
+void WebEventDispatch::settleDeferred(quint64 id, const char *member, json value, std::string code)
 {
     for (CallInProgress *call : callStack) {
         if (call->dispatcher == this && call->ticket.id == id) {
@@ -387,6 +390,8 @@ void WebEventDispatch::settleDeferred(quint64 id, const char *member, json value
             call->answer = json::object();
             if (!value.is_null())
                 call->answer[member] = std::move(value);
+            if (!code.empty())
+                call->answer["code"] = std::move(code);
             return;
         }
     }
@@ -397,6 +402,8 @@ void WebEventDispatch::settleDeferred(quint64 id, const char *member, json value
     json reply = {{"deferred", id}};
     if (!value.is_null())
         reply[member] = std::move(value);
+    if (!code.empty())
+        reply["code"] = std::move(code);
     QString text;
     try {
         text = Kavri::writeChannelText(reply);

@@ -63,9 +63,9 @@ public:
     static DeferredReply takeReply(json &envelope);
     // EventModule::callerOrigin: the document of the innermost call in progress.
     static QUrl callerOrigin();
-    // Answers deferred request id with {member: value}; called on this
-    // dispatcher's thread by the reply's route.
-    void settleDeferred(quint64 id, const char *member, json value);
+    // Answers deferred request id with {member: value}, and "code" when one
+    // is given; called on this dispatcher's thread by the reply's route.
+    void settleDeferred(quint64 id, const char *member, json value, std::string code = std::string());
 
     // The documents of the page; a dispatcher without a view holds one open document.
     Kavri::DocumentLife &documents() { return life; }

@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
+#include <kavri/commandmodule.h>
 #include <kavri/deferredreply.h>
 #include <kavri/signaleventmodule.h>
 #include <kavri/webengineview.h>
@@ -74,6 +75,8 @@ public:
                     shared->answer({{"after", "timer"}});
                 } else if (event == "error") {
                     shared->fail("late failure");
+                } else if (event == "coded") {
+                    shared->fail(CommandError("EBUSY", "late and busy"));
                 } else if (event == "twice") {
                     shared->answer(1);
                     shared->answer(2);
@@ -90,7 +93,8 @@ private:
     std::vector<DeferredReply> kept;
 };
 
-QString rejection(const char *message, const json &error, const json &module, const json &event)
+QString rejection(const char *message, const json &error, const json &module, const json &event,
+                  const char *code = nullptr)
 {
     json err = {{"name", "KavriError"}, {"message", message}, {"error", error},
                 {"isKavriError", true}, {"isError", true}};
@@ -98,6 +102,8 @@ QString rejection(const char *message, const json &error, const json &module, co
         err["module"] = module;
     if (!event.is_null())
         err["event"] = event;
+    if (code)
+        err["code"] = code;
     return QString::fromStdString(json({{"err", err}}).dump());
 }
 
@@ -180,7 +186,7 @@ json TestKavriClient::run(const QString &body, QWebEnginePage *page)
             (v) => { window.%2 = JSON.stringify({ ok: v }); },
             (e) => { window.%2 = JSON.stringify({ err: {
                 name: e.name, message: e.message, error: e.error,
-                module: e.module, event: e.event,
+                module: e.module, event: e.event, code: e.code,
                 isKavriError: typeof kavri === 'object' && e instanceof kavri.KavriError,
                 isError: e instanceof Error } }); });
     )").arg(body, slot);
@@ -235,6 +241,12 @@ void TestKavriClient::initTestCase()
             envelope["error"] = "busy";
         } else if (event == "fail-object") {
             envelope["error"] = {{"why", "full"}, {"code", 7}};
+        } else if (event == "fail-code") {
+            envelope["error"] = "no such file";
+            envelope["code"] = "ENOENT";
+        } else if (event == "fail-number-code") {
+            envelope["error"] = "busy";
+            envelope["code"] = 7;
         } else if (event != "nothing") {
             return false;
         }
@@ -246,6 +258,9 @@ void TestKavriClient::initTestCase()
     menuModule = new MenuModule;
     view->addEventModule(menuModule, true);
     view->addEventModule(new LaterModule, true);
+    auto *commands = new CommandModule("cmd");
+    commands->command("add", {"a", "b"}, [](int a, int b) { return a + b; });
+    view->addEventModule(commands, true);
 
     auto *dispatch = view->findChild<WebEventDispatch *>();
     QVERIFY(dispatch);
@@ -293,6 +308,18 @@ void TestKavriClient::requests_data()
     QTest::newRow("object error is kept raw, message is its text")
         << "kavri.request('t', 'fail-object')"
         << rejection(R"({"code":7,"why":"full"})", {{"code", 7}, {"why", "full"}}, "t", "fail-object");
+    QTest::newRow("error with a code")
+        << "kavri.request('t', 'fail-code')" << rejection("no such file", "no such file", "t", "fail-code", "ENOENT");
+    QTest::newRow("a code that is no string stays behind")
+        << "kavri.request('t', 'fail-number-code')" << rejection("busy", "busy", "t", "fail-number-code");
+    QTest::newRow("command, arguments by name")
+        << "kavri.request('cmd', 'add', { a: 1, b: 2 })" << R"({"ok":3})";
+    QTest::newRow("command, arguments in order")
+        << "kavri.request('cmd', 'add', [1, 2])" << R"({"ok":3})";
+    QTest::newRow("command refuses bad data")
+        << "kavri.request('cmd', 'add', { a: '1', b: 2 })"
+        << rejection("bad data: /a: expected integer, got string", "bad data: /a: expected integer, got string",
+                     "cmd", "add");
     QTest::newRow("declined")
         << "kavri.request('t', 'other')"
         << rejection("other have not any handler", "other have not any handler", "t", "other");
@@ -325,6 +352,9 @@ void TestKavriClient::deferredRequests_data()
         << "kavri.request('later', 'worker', 50)" << R"({"ok":"from a worker"})";
     QTest::newRow("failed later")
         << "kavri.request('later', 'error')" << rejection("late failure", "late failure", "later", "error");
+    QTest::newRow("failed later with a code")
+        << "kavri.request('later', 'coded')"
+        << rejection("late and busy", "late and busy", "later", "coded", "EBUSY");
     QTest::newRow("dropped")
         << "kavri.request('later', 'drop')"
         << rejection("request abandoned", "request abandoned", "later", "drop");

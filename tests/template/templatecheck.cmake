@@ -15,3 +15,19 @@ run("install" ${CMAKE_COMMAND} --install ${KAVRI_BUILD_DIR} --prefix ${stage} ${
 # The page checks the deferred answer, the push and the window module, and
 # the application exits 0 only when all came.
 consumer(${KAVRI_PACKAGE} ${stage} ${source} ${WORK_DIR}/build kavri-template --self-test)
+
+# Its build wrote the declarations of its commands and checked its page
+# against them; calls that do not match them must not compile.
+find_program(tsc tsc NO_CACHE)
+if(tsc)
+    execute_process(COMMAND ${CMAKE_COMMAND} -DTSC=${tsc}
+                            "-DDECLARATIONS=${stage}/share/kavri/kavri.d.ts;${WORK_DIR}/build/commands.d.ts"
+                            -DMISMATCHES=${CMAKE_CURRENT_LIST_DIR}/pagemismatches.ts
+                            -P ${CMAKE_CURRENT_LIST_DIR}/../commands/tscrejects.cmake
+                    RESULT_VARIABLE rejected)
+    if(NOT rejected EQUAL 0)
+        message(FATAL_ERROR "the template's generated declarations let mismatching calls through")
+    endif()
+else()
+    message(STATUS "template page types not checked: no tsc")
+endif()

@@ -386,6 +386,14 @@ const tourSteps = [
         expect(ticks >= 1, `the clock ticked ${ticks} times while the module worked`);
         return `answered after ${Math.round(waited)} ms, ${ticks} ticks meanwhile`;
     }],
+    ['command', 'Typed command and its refusals', async () => {
+        const count = await countWords('typed words from the page');
+        expect(count.words === 5 && count.bytes === 25, `counted ${text(count)}`);
+        const refused = await countWordsRefusals();
+        expect(refused.code === 'ETOOLONG', `the length failure came with the code ${refused.code}`);
+        expect(refused.badData === 'bad data: /text: expected string, got number', refused.badData);
+        return `${count.words} words; ${refused.code}; ${refused.badData}`;
+    }],
     ['second-window', 'Second window', async () => {
         const opened = await call('window', 'open');
         expect(opened.windows === 2, `windows: ${opened.windows}`);
