@@ -277,6 +277,8 @@ void TestDocumentOrigin::answersStayWithTheirDocument()
 
 void TestDocumentOrigin::renamedDocumentStaysWhatItCommittedAs()
 {
+    // A refused document has to load for this: restricted navigation turns it back.
+    view->setNavigationRestricted(false);
     // The host lets local pages reach remote URLs, which lets a file: page
     // rename itself to any URL at all.
     view->page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
@@ -303,6 +305,8 @@ void TestDocumentOrigin::renamedDocumentStaysWhatItCommittedAs()
 
 void TestDocumentOrigin::documentRenamedBeforeItsClientStaysRefused()
 {
+    // A refused document has to load for this: restricted navigation turns it back.
+    view->setNavigationRestricted(false);
     view->page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     view->allowFileDirectory(files.filePath(QStringLiteral("app")));
     open(QUrl::fromLocalFile(files.filePath(QStringLiteral("outside/early.html"))),
@@ -319,6 +323,8 @@ void TestDocumentOrigin::documentRenamedBeforeItsClientStaysRefused()
 
 void TestDocumentOrigin::refusedPageIsTold()
 {
+    // A refused document has to load for this: restricted navigation turns it back.
+    view->setNavigationRestricted(false);
     QSignalSpy refused(view.get(), &WebEngineView::bridgeRefused);
     open(at(other, "/page"));
     QCOMPARE(js(QStringLiteral("state.ready")).toString(), QStringLiteral("origin not allowed"));
@@ -332,6 +338,8 @@ void TestDocumentOrigin::refusedPageIsTold()
 
 void TestDocumentOrigin::refusedPageThatKeepsCallingCostsABoundedAmount()
 {
+    // A refused document has to load for this: restricted navigation turns it back.
+    view->setNavigationRestricted(false);
     open(at(other, "/raw"), "window.state && state.version !== undefined");
     QCOMPARE(js(QStringLiteral("state.version")).toInt(), 0);
     const int calls = 20 * WebEventDispatch::MaxRefusedCalls;
