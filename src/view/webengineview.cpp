@@ -4,7 +4,10 @@
 
 #include "bridge/webeventdispatch.h"
 #include "pagescript/clientresources.h"
+#include "view/crashrecovery.h"
 #include "view/navigationguard.h"
+#include "view/pagebackground.h"
+#include "view/pagefallback.h"
 #include "view/pagelifecycle.h"
 #include "view/titlebarregions.h"
 
@@ -36,6 +39,11 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     lifecycle = new Kavri::PageLifecycle(eventDispatch, channel, this);
     connect(lifecycle, &Kavri::PageLifecycle::pageConnected, this, &WebEngineView::pageConnected);
     connect(lifecycle, &Kavri::PageLifecycle::pageGone, this, &WebEngineView::pageGone);
+    background = new Kavri::PageBackground(this);
+    fallback = new Kavri::PageFallback(this);
+    connect(this, &WebEngineView::bridgeRefused, fallback, &Kavri::PageFallback::documentRefused);
+    recovery = new Kavri::CrashRecovery(this);
+    connect(recovery, &Kavri::CrashRecovery::unrecovered, fallback, &Kavri::PageFallback::rendererLost);
     // A menu position from the page is in CSS pixels of the viewport.
     eventDispatch->setPagePointMapper(
         [this](const QPointF &point) { return mapToGlobal((point * zoomFactor()).toPoint()); });
@@ -81,9 +89,10 @@ void WebEngineView::preparePage(QWebEnginePage *page)
 {
     page->settings()->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
     page->setWebChannel(channel);
-    page->setBackgroundColor(Qt::transparent);
+    background->apply();
     navigationGuard->watch(page);
     lifecycle->watch(page);
+    fallback->watch(page);
 }
 
 void WebEngineView::addEventModule(EventModule *eventModule, bool deleted)
@@ -137,13 +146,40 @@ bool WebEngineView::isNavigationRestricted() const
     return navigationGuard->isNavigationRestricted();
 }
 
+void WebEngineView::setCrashRecoveryEnabled(bool enabled)
+{
+    recovery->setEnabled(enabled);
+}
+
+bool WebEngineView::isCrashRecoveryEnabled() const
+{
+    return recovery->isEnabled();
+}
+
+void WebEngineView::setPageFallback(bool enabled, const QString &styleSheet)
+{
+    if (!styleSheet.isNull())
+        fallback->setStyleSheet(styleSheet);
+    fallback->setFallbackEnabled(enabled);
+}
+
+bool WebEngineView::isPageFallbackEnabled() const
+{
+    return fallback->isFallbackEnabled();
+}
+
 bool WebEngineView::checkTitleBar(QPoint pos)
 {
+    // The page that reported the regions is not what the user sees now.
+    if (fallback->isVisible())
+        return fallback->isTitleBar(pos);
     return Kavri::matchTitleBar(titleRects, mapFromGlobal(pos));
 }
 
 bool WebEngineView::checkMaximizeButton(QPoint pos)
 {
+    if (fallback->isVisible())
+        return false;
     // Asked on every hit test; most pages mark no button, so no mapping then.
     if (maximizeButton.isEmpty())
         return false;

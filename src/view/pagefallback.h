@@ -1,0 +1,71 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
+#ifndef KAVRI_PAGEFALLBACK_H
+#define KAVRI_PAGEFALLBACK_H
+
+#include "view/screenrules.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+#include <QtWidgets/QWidget>
+
+class QLabel;
+class QPushButton;
+class QWebEnginePage;
+class QWebEngineView;
+
+namespace Kavri {
+
+/*
+ * A native widget over the view while its page cannot draw: the load failed,
+ * the renderer died and is not being reloaded, or the bridge refused the
+ * document. It says what went wrong and offers Reload; in a frameless window
+ * it also brings a bar that moves the window (the view answers its hit tests
+ * from it) and a Close button, since the page's own title bar is gone.
+ * It goes when a load finishes with a document that may use the bridge.
+ *
+ * Object names for style sheets: kavriPageFallback, kavriFallbackBar,
+ * kavriFallbackTitle, kavriFallbackClose, kavriFallbackHeading,
+ * kavriFallbackDetail, kavriFallbackReload.
+ */
+class PageFallback : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PageFallback(QWebEngineView *view);
+
+    void watch(QWebEnginePage *page);
+    void documentRefused(const QUrl &url);
+    // The renderer died and nothing reloads it.
+    void rendererLost();
+
+    void setFallbackEnabled(bool enabled);
+    bool isFallbackEnabled() const { return enabled; }
+    FallbackReason reason() const { return state.shown; }
+    // True when the global point is on the bar, off its button.
+    bool isTitleBar(QPoint global) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void advance(PageEvent event, const QUrl &url = QUrl());
+    void refresh();
+
+    QWebEngineView *view;
+    QPointer<QWebEnginePage> page;
+    QMetaObject::Connection started;
+    QMetaObject::Connection finished;
+    FallbackState state;
+    QUrl failedUrl;
+    bool enabled = true;
+    QWidget *bar;
+    QLabel *title;
+    QPushButton *close;
+    QLabel *heading;
+    QLabel *detail;
+};
+
+} // namespace Kavri
+
+#endif // KAVRI_PAGEFALLBACK_H
