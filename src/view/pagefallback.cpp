@@ -132,9 +132,12 @@ bool PageFallback::eventFilter(QObject *watched, QEvent *event)
             setGeometry(view->rect());
             break;
         case QEvent::ChildAdded:
-            // Qt adds the widget that draws the page when it likes; stay on top.
-            if (isVisible())
-                raise();
+            // Qt adds the widget that draws the page when it likes, and its
+            // layout raises it after telling: stay on top of it.
+            QMetaObject::invokeMethod(this, [this] {
+                if (isVisible())
+                    coverPage();
+            }, Qt::QueuedConnection);
             break;
         case QEvent::ParentChange:
         case QEvent::Show:
@@ -178,6 +181,7 @@ void PageFallback::refresh()
 {
     if (!enabled || state.shown == FallbackReason::None) {
         hide();
+        uncoverPage();
         return;
     }
     QWidget *top = window();
@@ -185,8 +189,30 @@ void PageFallback::refresh()
     bar->setVisible(top->windowFlags().testFlag(Qt::FramelessWindowHint));
     title->setText(top->windowTitle());
     setGeometry(view->rect());
-    raise();
     show();
+    coverPage();
+}
+
+void PageFallback::coverPage()
+{
+    // Over a transparent page Qt draws the page's surface above every other
+    // widget of the window, whatever their order: hidden, it cannot.
+    for (QWidget *surface : view->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (surface != this && !surface->isHidden()) {
+            surface->hide();
+            hiddenSurfaces.append(surface);
+        }
+    }
+    raise();
+}
+
+void PageFallback::uncoverPage()
+{
+    for (const QPointer<QWidget> &surface : qAsConst(hiddenSurfaces)) {
+        if (surface && surface->parentWidget() == view)
+            surface->show();
+    }
+    hiddenSurfaces.clear();
 }
 
 } // namespace Kavri

@@ -5,6 +5,7 @@
 
 #include "view/screenrules.h"
 
+#include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
@@ -51,6 +52,8 @@ protected:
 private:
     void advance(PageEvent event, const QUrl &url = QUrl());
     void refresh();
+    void coverPage();
+    void uncoverPage();
 
     QWebEngineView *view;
     QPointer<QWebEnginePage> page;
@@ -59,6 +62,7 @@ private:
     FallbackState state;
     QUrl failedUrl;
     bool enabled = true;
+    QList<QPointer<QWidget>> hiddenSurfaces;
     QWidget *bar;
     QLabel *title;
     QPushButton *close;
