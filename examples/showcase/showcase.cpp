@@ -8,10 +8,12 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QSet>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
-#include <QtGui/QPixmap>
-#include <QtGui/QScreen>
+#include <QtGui/QGuiApplication>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,19 +27,30 @@ const char *const TourSteps[] = {
     "context-menu", "deferred", "second-window", "broadcast", "close-window", "titlebar", "window-buttons",
 };
 
-// A grab of an unpainted GL surface comes back as one flat colour.
-bool looksPainted(const QImage &image)
+// The page alone draws dozens of colours; a window that shows nothing of it
+// holds one or two.
+constexpr int FewestPageColours = 16;
+
+int coloursIn(const QImage &image)
 {
-    if (image.isNull())
-        return false;
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 7) {
-        for (int x = 0; x < image.width(); x += 7) {
-            if (image.pixel(x, y) != first)
-                return true;
-        }
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
     }
-    return false;
+    return colours.size();
+}
+
+// What the X server shows of the window, which is what the user sees. A grab
+// of the widget would not do: the widget draws itself again for a grab, so
+// it looks right even where the window shows nothing.
+QImage captureFromServer(WId window)
+{
+    QProcess import;
+    import.start(QStringLiteral("import"), {QStringLiteral("-window"), QString::number(window), QStringLiteral("png:-")});
+    if (!import.waitForFinished(20000) || import.exitStatus() != QProcess::NormalExit || import.exitCode() != 0)
+        return QImage();
+    return QImage::fromData(import.readAllStandardOutput(), "PNG");
 }
 
 } // namespace
@@ -124,8 +137,7 @@ void Showcase::finishTour(const json &)
         check(menusShown >= 1 && menuChoices >= 1, "no context menu was shown and chosen from");
         check(probes >= 6, "the title bar was not probed");
         check(windowCount() == 1, "the second window did not close");
-        if (!options.screenshot.isEmpty())
-            check(saveScreenshot(), "the screenshot could not be written");
+        checkScreen(problems);
 
         if (!problems.empty()) {
             for (const std::string &problem : problems)
@@ -150,7 +162,7 @@ void Showcase::fail(const std::string &why)
     Q_EMIT finished(1);
 }
 
-bool Showcase::saveScreenshot()
+void Showcase::checkScreen(std::vector<std::string> &problems)
 {
     ShowcaseWindow *window = nullptr;
     for (const QPointer<ShowcaseWindow> &candidate : windows) {
@@ -159,18 +171,34 @@ bool Showcase::saveScreenshot()
             break;
         }
     }
-    if (!window)
-        return false;
-    QImage image = window->grab().toImage();
-    if (!looksPainted(image) && window->screen()) {
-        const QRect frame = window->frameGeometry();
-        image = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    if (!window) {
+        problems.push_back("no window is left to look at");
+        return;
     }
-    if (!looksPainted(image))
-        return false;
+    if (QGuiApplication::platformName() != QLatin1String("xcb")
+        || QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) {
+        std::printf("tour: screen check skipped: needs X11 and ImageMagick's import\n");
+        return;
+    }
+    const QImage image = captureFromServer(window->winId());
+    if (image.isNull()) {
+        problems.push_back("the window could not be captured from the X server");
+        return;
+    }
+    // The page fills the window.
+    const int colours = coloursIn(image);
+    if (colours < FewestPageColours) {
+        problems.push_back("the screen shows nothing of the page: " + std::to_string(colours)
+                           + " colours in the window");
+    } else {
+        std::printf("tour: the screen shows the page (%d colours in the window)\n", colours);
+    }
+    if (options.screenshot.isEmpty())
+        return;
     QDir().mkpath(QFileInfo(options.screenshot).absolutePath());
-    if (!image.save(options.screenshot))
-        return false;
+    if (!image.save(options.screenshot)) {
+        problems.push_back("the screenshot could not be written");
+        return;
+    }
     std::printf("tour: screenshot written to %s\n", qPrintable(QFileInfo(options.screenshot).absoluteFilePath()));
-    return true;
 }

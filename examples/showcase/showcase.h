@@ -12,6 +12,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class CounterShare;
 class ShowcaseWindow;
@@ -57,7 +58,8 @@ Q_SIGNALS:
 
 private:
     void fail(const std::string &why);
-    bool saveScreenshot();
+    // Asks the X server what the window shows; the page must be there.
+    void checkScreen(std::vector<std::string> &problems);
 
     Options options;
     QList<QPointer<ShowcaseWindow>> windows;
