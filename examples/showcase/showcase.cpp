@@ -137,19 +137,31 @@ void Showcase::finishTour(const json &)
         check(menusShown >= 1 && menuChoices >= 1, "no context menu was shown and chosen from");
         check(probes >= 6, "the title bar was not probed");
         check(windowCount() == 1, "the second window did not close");
-        checkScreen(problems);
-
-        if (!problems.empty()) {
-            for (const std::string &problem : problems)
-                std::printf("tour: %s\n", problem.c_str());
-            fail("the tour failed");
-            return;
-        }
-        done = true;
-        std::printf("tour: all %zu steps answered as expected\n", std::size(TourSteps));
-        std::fflush(stdout);
-        Q_EMIT finished(0);
+        lookAtScreen(problems, 20);
     });
+}
+
+// A busy machine may take a while to put the page on the screen: look again
+// every half second, for ten seconds.
+void Showcase::lookAtScreen(std::vector<std::string> problems, int looksLeft)
+{
+    if (done)
+        return;
+    std::vector<std::string> seen = problems;
+    if (!checkScreen(seen, looksLeft == 1) && looksLeft > 1) {
+        QTimer::singleShot(500, this, [this, problems, looksLeft] { lookAtScreen(problems, looksLeft - 1); });
+        return;
+    }
+    if (!seen.empty()) {
+        for (const std::string &problem : seen)
+            std::printf("tour: %s\n", problem.c_str());
+        fail("the tour failed");
+        return;
+    }
+    done = true;
+    std::printf("tour: all %zu steps answered as expected\n", std::size(TourSteps));
+    std::fflush(stdout);
+    Q_EMIT finished(0);
 }
 
 void Showcase::fail(const std::string &why)
@@ -162,7 +174,7 @@ void Showcase::fail(const std::string &why)
     Q_EMIT finished(1);
 }
 
-void Showcase::checkScreen(std::vector<std::string> &problems)
+bool Showcase::checkScreen(std::vector<std::string> &problems, bool lastLook)
 {
     ShowcaseWindow *window = nullptr;
     for (const QPointer<ShowcaseWindow> &candidate : windows) {
@@ -173,32 +185,32 @@ void Showcase::checkScreen(std::vector<std::string> &problems)
     }
     if (!window) {
         problems.push_back("no window is left to look at");
-        return;
+        return true;
     }
     if (QGuiApplication::platformName() != QLatin1String("xcb")
         || QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) {
         std::printf("tour: screen check skipped: needs X11 and ImageMagick's import\n");
-        return;
+        return true;
     }
     const QImage image = captureFromServer(window->winId());
-    if (image.isNull()) {
-        problems.push_back("the window could not be captured from the X server");
-        return;
-    }
     // The page fills the window.
-    const int colours = coloursIn(image);
+    const int colours = image.isNull() ? 0 : coloursIn(image);
     if (colours < FewestPageColours) {
-        problems.push_back("the screen shows nothing of the page: " + std::to_string(colours)
-                           + " colours in the window");
-    } else {
-        std::printf("tour: the screen shows the page (%d colours in the window)\n", colours);
+        if (!lastLook)
+            return false;
+        problems.push_back(image.isNull() ? std::string("the window could not be captured from the X server")
+                                          : "the screen shows nothing of the page: " + std::to_string(colours)
+                                                + " colours in the window");
+        return true;
     }
+    std::printf("tour: the screen shows the page (%d colours in the window)\n", colours);
     if (options.screenshot.isEmpty())
-        return;
+        return true;
     QDir().mkpath(QFileInfo(options.screenshot).absolutePath());
     if (!image.save(options.screenshot)) {
         problems.push_back("the screenshot could not be written");
-        return;
+        return true;
     }
     std::printf("tour: screenshot written to %s\n", qPrintable(QFileInfo(options.screenshot).absoluteFilePath()));
+    return true;
 }

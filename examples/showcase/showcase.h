@@ -58,8 +58,10 @@ Q_SIGNALS:
 
 private:
     void fail(const std::string &why);
+    void lookAtScreen(std::vector<std::string> problems, int looksLeft);
     // Asks the X server what the window shows; the page must be there.
-    void checkScreen(std::vector<std::string> &problems);
+    // False when it is not, yet, and this is not the last look.
+    bool checkScreen(std::vector<std::string> &problems, bool lastLook);
 
     Options options;
     QList<QPointer<ShowcaseWindow>> windows;

@@ -43,6 +43,25 @@ static QString checkScreen(QWidget *window)
     return QString();
 }
 
+static void finishSelfTest(bool passed, const QString &detail)
+{
+    QTextStream(stderr) << "self-test " << (passed ? "passed" : "FAILED") << ": " << detail << '\n';
+    QCoreApplication::exit(passed ? 0 : 1);
+}
+
+// A busy machine may take a while to put the page on the screen: look again
+// every half second, for ten seconds.
+static void watchScreen(WebEngineView *view, const QString &pageDetail, int looksLeft)
+{
+    const QString screen = checkScreen(view->window());
+    if (screen.isEmpty())
+        finishSelfTest(true, pageDetail);
+    else if (looksLeft <= 1)
+        finishSelfTest(false, screen);
+    else
+        QTimer::singleShot(500, view, [=] { watchScreen(view, pageDetail, looksLeft - 1); });
+}
+
 // --self-test: the page runs its own check (see page/app.js) and reports to
 // the module "self-test"; the process exits 0 when it passed and the screen
 // shows the page.
@@ -52,21 +71,14 @@ static void startSelfTest(WebEngineView *view)
     QObject::connect(check, &SignalEventModule::onmessage, [view](const std::string &event, json &envelope) {
         if (event != "done" || !envelope["data"].is_object())
             return false;
-        const bool pagePassed = envelope["data"].value("passed", false);
-        const QString pageDetail = QString::fromStdString(envelope["data"].value("detail", std::string()));
-        // After the answer, once the page has painted what it reported.
-        QTimer::singleShot(300, view, [view, pagePassed, pageDetail] {
-            bool passed = pagePassed;
-            QString detail = pageDetail;
-            if (passed) {
-                const QString screen = checkScreen(view->window());
-                if (!screen.isEmpty()) {
-                    passed = false;
-                    detail = screen;
-                }
-            }
-            QTextStream(stderr) << "self-test " << (passed ? "passed" : "FAILED") << ": " << detail << '\n';
-            QCoreApplication::exit(passed ? 0 : 1);
+        const bool passed = envelope["data"].value("passed", false);
+        const QString detail = QString::fromStdString(envelope["data"].value("detail", std::string()));
+        // After the answer: the check runs programs, which no slot the page called should wait for.
+        QTimer::singleShot(0, view, [=] {
+            if (passed)
+                watchScreen(view, detail, 20);
+            else
+                finishSelfTest(false, detail);
         });
         return true;
     });

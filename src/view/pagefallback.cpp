@@ -152,9 +152,12 @@ bool PageFallback::eventFilter(QObject *watched, QEvent *event)
 
 void PageFallback::advance(PageEvent event, const QUrl &url)
 {
-    const FallbackReason before = state.shown;
     state = nextFallbackState(state, event);
-    if (state.shown != before && state.shown != FallbackReason::None) {
+    // The event that decided what shows tells the URL and the words.
+    const bool decided = (event == PageEvent::LoadFailed && state.shown == FallbackReason::LoadFailed)
+        || (event == PageEvent::Crashed && state.shown == FallbackReason::Crashed)
+        || (event == PageEvent::Refused && state.shown == FallbackReason::Refused);
+    if (decided) {
         if (url.isValid())
             failedUrl = url;
         switch (state.shown) {
@@ -199,6 +202,7 @@ void PageFallback::coverPage()
     // widget of the window, whatever their order: hidden, it cannot.
     for (QWidget *surface : view->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (surface != this && !surface->isHidden()) {
+            pageHadFocus = pageHadFocus || surface->hasFocus();
             surface->hide();
             hiddenSurfaces.append(surface);
         }
@@ -213,6 +217,9 @@ void PageFallback::uncoverPage()
             surface->show();
     }
     hiddenSurfaces.clear();
+    if (pageHadFocus)
+        view->setFocus();
+    pageHadFocus = false;
 }
 
 } // namespace Kavri

@@ -63,6 +63,7 @@ private:
     QUrl failedUrl;
     bool enabled = true;
     QList<QPointer<QWidget>> hiddenSurfaces;
+    bool pageHadFocus = false;
     QWidget *bar;
     QLabel *title;
     QPushButton *close;
