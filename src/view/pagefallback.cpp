@@ -3,11 +3,15 @@
 #include "view/pagefallback.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 #include <QWebEnginePage>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 2, 0)
+#include <QWebEngineLoadingInfo>
+#endif
 #include <QWebEngineView>
 
 namespace Kavri {
@@ -23,9 +27,10 @@ QString shown(const QUrl &url)
 
 } // namespace
 
-PageFallback::PageFallback(QWebEngineView *view)
+PageFallback::PageFallback(QWebEngineView *view, std::function<bool(const QUrl &)> allowed)
     : QWidget(view)
     , view(view)
+    , allowed(std::move(allowed))
 {
     setObjectName(QStringLiteral("kavriPageFallback"));
     // Its own background: under it is a page that shows nothing useful.
@@ -87,17 +92,66 @@ PageFallback::PageFallback(QWebEngineView *view)
 
 void PageFallback::watch(QWebEnginePage *watched)
 {
-    disconnect(started);
-    disconnect(finished);
+    for (const QMetaObject::Connection &connection : qAsConst(connections))
+        disconnect(connection);
+    connections.clear();
     page = watched;
     state = FallbackState();
+    lastLoaded = QUrl();
     refresh();
     if (!watched)
         return;
-    started = connect(watched, &QWebEnginePage::loadStarted, this, [this] { advance(PageEvent::LoadStarted); });
-    finished = connect(watched, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        advance(ok ? PageEvent::LoadSucceeded : PageEvent::LoadFailed, page ? page->requestedUrl() : QUrl());
+    connections << connect(watched, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
+        if (state.documentRefused && allowed(url))
+            advance(PageEvent::Accepted);
     });
+#if QT_VERSION >= QT_VERSION_CHECK(6, 2, 0)
+    // A stopped load (by the host, or a navigation turned back) left the
+    // document before it in place: no failure.
+    connections << connect(watched, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            advance(PageEvent::LoadStarted);
+            break;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            advance(PageEvent::LoadSucceeded);
+            break;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            advance(PageEvent::LoadFailed, info.url());
+            break;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            break;
+        }
+    });
+#else
+    connections << connect(watched, &QWebEnginePage::loadStarted, this, [this] {
+        ++loadNumber;
+        advance(PageEvent::LoadStarted);
+    });
+    connections << connect(watched, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (ok) {
+            lastLoaded = page->url();
+            advance(PageEvent::LoadSucceeded);
+            return;
+        }
+        const QUrl failed = page->requestedUrl();
+        if (lastLoaded.isEmpty()) {
+            advance(PageEvent::LoadFailed, failed);
+            return;
+        }
+        // Qt 5 tells a stopped load as a failed one. Stopped, it left the
+        // document that loaded last, which still draws; failed, Chromium's
+        // error page or nothing replaced it.
+        const quint64 asked = loadNumber;
+        const QPointer<PageFallback> self(this);
+        page->runJavaScript(QStringLiteral("location.href"), [self, asked, failed](const QVariant &href) {
+            if (!self || self->loadNumber != asked)
+                return;
+            if (QUrl(href.toString()) != self->lastLoaded)
+                self->advance(PageEvent::LoadFailed, failed);
+        });
+    });
+#endif
 }
 
 void PageFallback::documentRefused(const QUrl &url)

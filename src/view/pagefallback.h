@@ -10,6 +10,8 @@
 #include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QWebEnginePage;
@@ -33,7 +35,8 @@ class PageFallback : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PageFallback(QWebEngineView *view);
+    // allowed tells whether the bridge answers a document at a URL.
+    PageFallback(QWebEngineView *view, std::function<bool(const QUrl &)> allowed);
 
     void watch(QWebEnginePage *page);
     void documentRefused(const QUrl &url);
@@ -57,8 +60,11 @@ private:
 
     QWebEngineView *view;
     QPointer<QWebEnginePage> page;
-    QMetaObject::Connection started;
-    QMetaObject::Connection finished;
+    QList<QMetaObject::Connection> connections;
+    std::function<bool(const QUrl &)> allowed;
+    // Counts loads, so that a late answer about one is not taken for the next.
+    quint64 loadNumber = 0;
+    QUrl lastLoaded;
     FallbackState state;
     QUrl failedUrl;
     bool enabled = true;

@@ -39,6 +39,11 @@ FallbackState nextFallbackState(FallbackState state, PageEvent event)
         if (!state.loadFailed)
             state.shown = FallbackReason::Refused;
         break;
+    case PageEvent::Accepted:
+        state.documentRefused = false;
+        if (state.shown == FallbackReason::Refused)
+            state.shown = FallbackReason::None;
+        break;
     case PageEvent::Crashed:
         state.shown = FallbackReason::Crashed;
         break;

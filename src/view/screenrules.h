@@ -28,9 +28,10 @@ bool mayReloadAfterCrash(const QVector<qint64> &earlierCrashes, qint64 now, int 
 // What the native fallback over the page shows, followed through the page's
 // events. A failed load is told over the refusal that Chromium's error page
 // draws with it, whichever of the two comes first; a document refused by the
-// bridge keeps the fallback when its load finishes.
+// bridge keeps the fallback when its load finishes, until the page shows an
+// allowed URL again (Accepted: going back after a refusal may finish no load).
 enum class FallbackReason { None, LoadFailed, Crashed, Refused };
-enum class PageEvent { LoadStarted, LoadFailed, LoadSucceeded, Refused, Crashed };
+enum class PageEvent { LoadStarted, LoadFailed, LoadSucceeded, Refused, Accepted, Crashed };
 struct FallbackState
 {
     FallbackReason shown = FallbackReason::None;

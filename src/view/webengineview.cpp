@@ -40,7 +40,8 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     connect(lifecycle, &Kavri::PageLifecycle::pageConnected, this, &WebEngineView::pageConnected);
     connect(lifecycle, &Kavri::PageLifecycle::pageGone, this, &WebEngineView::pageGone);
     background = new Kavri::PageBackground(this);
-    fallback = new Kavri::PageFallback(this);
+    fallback = new Kavri::PageFallback(
+        this, [this](const QUrl &url) { return navigationGuard->policy().allows(url); });
     connect(this, &WebEngineView::bridgeRefused, fallback, &Kavri::PageFallback::documentRefused);
     recovery = new Kavri::CrashRecovery(this);
     connect(recovery, &Kavri::CrashRecovery::unrecovered, fallback, &Kavri::PageFallback::rendererLost);

@@ -85,8 +85,11 @@ private Q_SLOTS:
     void failedPageLeavesAWindowToMoveAndClose_data();
     void failedPageLeavesAWindowToMoveAndClose();
     void reloadLoadsThePageOnceItAnswers();
+    void failedReloadOfALoadedPage();
     void crashedRendererIsReloadedUpToTheLimit();
     void disabledFallbackStaysHidden();
+    void abandonedLoadShowsNothing_data();
+    void abandonedLoadShowsNothing();
 
 private:
     void openWindow(const QUrl &url);
@@ -261,6 +264,21 @@ void TestPageFallbackWm::reloadLoadsThePageOnceItAnswers()
     QTRY_VERIFY_WITH_TIMEOUT(pageOnScreen(), PageTimeout);
 }
 
+// The development server stops while its page is open, and the page reloads.
+void TestPageFallbackWm::failedReloadOfALoadedPage()
+{
+    auto server = std::make_unique<PageServer>();
+    QVERIFY(server->listen(QHostAddress::LocalHost));
+    openWindow(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server->serverPort())));
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(pageOnScreen(), PageTimeout);
+    server.reset();
+    view->reload();
+    QTRY_COMPARE_WITH_TIMEOUT(int(fallback()->reason()), int(Kavri::FallbackReason::LoadFailed), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(fallbackOnScreen(), 10000);
+}
+
 void TestPageFallbackWm::crashedRendererIsReloadedUpToTheLimit()
 {
     openWindow(goodPage);
@@ -308,6 +326,47 @@ void TestPageFallbackWm::disabledFallbackStaysHidden()
     // Turned on again, it shows what it kept.
     view->setPageFallback(true);
     QVERIFY(fallback()->isVisible());
+}
+
+// A load that nobody finishes is no failure of the page: the page before it
+// stays and draws.
+void TestPageFallbackWm::abandonedLoadShowsNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("navigation turned back") << QStringLiteral("restricted");
+    QTest::newRow("load stopped") << QStringLiteral("stop");
+    QTest::newRow("load replaced") << QStringLiteral("replace");
+}
+
+void TestPageFallbackWm::abandonedLoadShowsNothing()
+{
+    QFETCH(QString, how);
+    openWindow(goodPage);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(pageOnScreen(), PageTimeout);
+    // Accepts and never answers.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const QUrl hanging(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+    QSignalSpy finished(view, &QWebEngineView::loadFinished);
+    if (how == QLatin1String("restricted")) {
+        view->setNavigationRestricted(true);
+        view->page()->runJavaScript(QStringLiteral("location.href = 'data:text/html,elsewhere'"));
+    } else {
+        view->allowOrigin(hanging);
+        view->load(hanging);
+        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), PageTimeout);
+        if (how == QLatin1String("stop"))
+            view->stop();
+        else
+            view->load(goodPage);
+    }
+    QTest::qWait(2000);
+    QVERIFY2(!fallback()->isVisible(), qPrintable(QStringLiteral("reason %1 after %2 loads finished")
+                                                      .arg(int(fallback()->reason()))
+                                                      .arg(finished.count())));
+    QTRY_VERIFY_WITH_TIMEOUT(pageOnScreen(), PageTimeout);
 }
 
 KAVRI_TEST_MAIN(TestPageFallbackWm)

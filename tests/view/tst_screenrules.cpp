@@ -97,6 +97,12 @@ void TestScreenRules::fallback_data()
         << QList<E>{E::LoadStarted, E::LoadFailed, E::LoadStarted, E::LoadSucceeded} << R::None;
     QTest::newRow("navigation away from a refused page")
         << QList<E>{E::LoadStarted, E::Refused, E::LoadSucceeded, E::LoadStarted, E::LoadSucceeded} << R::None;
+    QTest::newRow("back to an allowed page after a refusal")
+        << QList<E>{E::LoadStarted, E::Refused, E::Accepted} << R::None;
+    QTest::newRow("allowed URL does not end a failed load")
+        << QList<E>{E::LoadStarted, E::LoadFailed, E::Accepted} << R::LoadFailed;
+    QTest::newRow("refusal after the allowed URL")
+        << QList<E>{E::LoadStarted, E::Accepted, E::Refused, E::LoadSucceeded} << R::Refused;
     QTest::newRow("crash") << QList<E>{E::LoadStarted, E::LoadSucceeded, E::Crashed} << R::Crashed;
     QTest::newRow("crash, then the host reloads")
         << QList<E>{E::LoadSucceeded, E::Crashed, E::LoadStarted, E::LoadSucceeded} << R::None;
