@@ -141,14 +141,19 @@ void Showcase::finishTour(const json &)
     });
 }
 
-// A busy machine may take a while to put the page on the screen: look again
-// every half second, for ten seconds.
+// A busy machine may take a while to put the page on the screen, and on a
+// display shared with other programs their windows may cover this one: look
+// again every half second, for ten seconds, on top of the others.
 void Showcase::lookAtScreen(std::vector<std::string> problems, int looksLeft)
 {
     if (done)
         return;
     std::vector<std::string> seen = problems;
     if (!checkScreen(seen, looksLeft == 1) && looksLeft > 1) {
+        for (const QPointer<ShowcaseWindow> &window : windows) {
+            if (window && window->isVisible())
+                window->raise();
+        }
         QTimer::singleShot(500, this, [this, problems, looksLeft] { lookAtScreen(problems, looksLeft - 1); });
         return;
     }

@@ -49,17 +49,20 @@ static void finishSelfTest(bool passed, const QString &detail)
     QCoreApplication::exit(passed ? 0 : 1);
 }
 
-// A busy machine may take a while to put the page on the screen: look again
-// every half second, for ten seconds.
+// A busy machine may take a while to put the page on the screen, and on a
+// display shared with other programs their windows may cover this one: look
+// again every half second, for ten seconds, on top of the others.
 static void watchScreen(WebEngineView *view, const QString &pageDetail, int looksLeft)
 {
     const QString screen = checkScreen(view->window());
-    if (screen.isEmpty())
+    if (screen.isEmpty()) {
         finishSelfTest(true, pageDetail);
-    else if (looksLeft <= 1)
+    } else if (looksLeft <= 1) {
         finishSelfTest(false, screen);
-    else
+    } else {
+        view->window()->raise();
         QTimer::singleShot(500, view, [=] { watchScreen(view, pageDetail, looksLeft - 1); });
+    }
 }
 
 // --self-test: the page runs its own check (see page/app.js) and reports to
