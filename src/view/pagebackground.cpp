@@ -21,7 +21,7 @@ void PageBackground::apply()
 {
     const QWidget *top = view->window();
     const QColor colour = pageBackground(QT_VERSION_MAJOR, top->testAttribute(Qt::WA_TranslucentBackground),
-                                         view->palette().color(QPalette::Window));
+                                         view->palette().color(QPalette::Window), covered);
     // Setting it, even unchanged, makes the page paint again.
     if (view->page()->backgroundColor() != colour)
         view->page()->setBackgroundColor(colour);

@@ -14,7 +14,8 @@ namespace Kavri {
  * pageBackground()): transparent in a translucent top-level, and on Qt 5
  * everywhere; on Qt 6 elsewhere the window's colour. Decided again whenever
  * the view may have changed windows or colours: when it is shown, moved to
- * another parent, or its palette changes, and for each new page.
+ * another parent, or its palette changes, and for each new page. Opaque
+ * while the fallback covers it.
  */
 class PageBackground : public QObject
 {
@@ -23,12 +24,19 @@ public:
     explicit PageBackground(QWebEngineView *view);
 
     void apply();
+    // While the fallback covers the page.
+    void setCovered(bool on)
+    {
+        covered = on;
+        apply();
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWebEngineView *view;
+    bool covered = false;
 };
 
 } // namespace Kavri

@@ -252,28 +252,19 @@ void PageFallback::refresh()
 
 void PageFallback::coverPage()
 {
-    // Over a transparent page Qt draws the page's surface above every other
-    // widget of the window, whatever their order: hidden, it cannot.
-    for (QWidget *surface : view->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (surface != this && !surface->isHidden()) {
-            pageHadFocus = pageHadFocus || surface->hasFocus();
-            surface->hide();
-            hiddenSurfaces.append(surface);
-        }
-    }
     raise();
+    if (!covering) {
+        covering = true;
+        Q_EMIT coveringChanged(true);
+    }
 }
 
 void PageFallback::uncoverPage()
 {
-    for (const QPointer<QWidget> &surface : qAsConst(hiddenSurfaces)) {
-        if (surface && surface->parentWidget() == view)
-            surface->show();
+    if (covering) {
+        covering = false;
+        Q_EMIT coveringChanged(false);
     }
-    hiddenSurfaces.clear();
-    if (pageHadFocus)
-        view->setFocus();
-    pageHadFocus = false;
 }
 
 } // namespace Kavri

@@ -49,6 +49,12 @@ public:
     // True when the global point is on the bar, off its button.
     bool isTitleBar(QPoint global) const;
 
+Q_SIGNALS:
+    // Over a transparent page Qt 5 draws the page's surface above every other
+    // widget of the window, whatever their order: the page is opaque while
+    // the fallback covers it.
+    void coveringChanged(bool covering);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -68,8 +74,7 @@ private:
     FallbackState state;
     QUrl failedUrl;
     bool enabled = true;
-    QList<QPointer<QWidget>> hiddenSurfaces;
-    bool pageHadFocus = false;
+    bool covering = false;
     QWidget *bar;
     QLabel *title;
     QPushButton *close;

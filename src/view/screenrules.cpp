@@ -6,9 +6,9 @@
 
 namespace Kavri {
 
-QColor pageBackground(int qtMajor, bool windowTranslucent, const QColor &windowColour)
+QColor pageBackground(int qtMajor, bool windowTranslucent, const QColor &windowColour, bool covered)
 {
-    if (qtMajor < 6 || windowTranslucent)
+    if (!covered && (qtMajor < 6 || windowTranslucent))
         return QColor(Qt::transparent);
     QColor opaque = windowColour.isValid() ? windowColour : QColor(Qt::white);
     opaque.setAlpha(255);

@@ -43,6 +43,7 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     fallback = new Kavri::PageFallback(
         this, [this](const QUrl &url) { return navigationGuard->policy().allows(url); });
     connect(this, &WebEngineView::bridgeRefused, fallback, &Kavri::PageFallback::documentRefused);
+    connect(fallback, &Kavri::PageFallback::coveringChanged, background, &Kavri::PageBackground::setCovered);
     recovery = new Kavri::CrashRecovery(this);
     connect(recovery, &Kavri::CrashRecovery::unrecovered, fallback, &Kavri::PageFallback::rendererLost);
     // A menu position from the page is in CSS pixels of the viewport.

@@ -206,7 +206,9 @@ void TestPageFallbackWm::failedPageLeavesAWindowToMoveAndClose()
             QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, PageTimeout);
             QCOMPARE(gone.first().first().toBool(), true);
         } else {
-            // The same colours as the page: only the fallback may differ on the screen.
+            // Shown, without the bridge; the same colours as the page, so
+            // that only the fallback may differ on the screen.
+            view->setNavigationRestricted(false);
             view->load(QUrl(QStringLiteral("data:text/html,") + QString::fromLatin1(PageHtml.toPercentEncoding())));
         }
     }
