@@ -8,10 +8,12 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QSet>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
-#include <QtGui/QPixmap>
-#include <QtGui/QScreen>
+#include <QtGui/QGuiApplication>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,19 +27,30 @@ const char *const TourSteps[] = {
     "context-menu", "deferred", "command", "second-window", "broadcast", "close-window", "titlebar", "window-buttons",
 };
 
-// A grab of an unpainted GL surface comes back as one flat colour.
-bool looksPainted(const QImage &image)
+// The page alone draws dozens of colours; a window that shows nothing of it
+// holds one or two.
+constexpr int FewestPageColours = 16;
+
+int coloursIn(const QImage &image)
 {
-    if (image.isNull())
-        return false;
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 7) {
-        for (int x = 0; x < image.width(); x += 7) {
-            if (image.pixel(x, y) != first)
-                return true;
-        }
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
     }
-    return false;
+    return colours.size();
+}
+
+// What the X server shows of the window, which is what the user sees. A grab
+// of the widget would not do: the widget draws itself again for a grab, so
+// it looks right even where the window shows nothing.
+QImage captureFromServer(WId window)
+{
+    QProcess import;
+    import.start(QStringLiteral("import"), {QStringLiteral("-window"), QString::number(window), QStringLiteral("png:-")});
+    if (!import.waitForFinished(20000) || import.exitStatus() != QProcess::NormalExit || import.exitCode() != 0)
+        return QImage();
+    return QImage::fromData(import.readAllStandardOutput(), "PNG");
 }
 
 } // namespace
@@ -124,20 +137,36 @@ void Showcase::finishTour(const json &)
         check(menusShown >= 1 && menuChoices >= 1, "no context menu was shown and chosen from");
         check(probes >= 6, "the title bar was not probed");
         check(windowCount() == 1, "the second window did not close");
-        if (!options.screenshot.isEmpty())
-            check(saveScreenshot(), "the screenshot could not be written");
-
-        if (!problems.empty()) {
-            for (const std::string &problem : problems)
-                std::printf("tour: %s\n", problem.c_str());
-            fail("the tour failed");
-            return;
-        }
-        done = true;
-        std::printf("tour: all %zu steps answered as expected\n", std::size(TourSteps));
-        std::fflush(stdout);
-        Q_EMIT finished(0);
+        lookAtScreen(problems, 20);
     });
+}
+
+// A busy machine may take a while to put the page on the screen, and on a
+// display shared with other programs their windows may cover this one: look
+// again every half second, for ten seconds, on top of the others.
+void Showcase::lookAtScreen(std::vector<std::string> problems, int looksLeft)
+{
+    if (done)
+        return;
+    std::vector<std::string> seen = problems;
+    if (!checkScreen(seen, looksLeft == 1) && looksLeft > 1) {
+        for (const QPointer<ShowcaseWindow> &window : windows) {
+            if (window && window->isVisible())
+                window->raise();
+        }
+        QTimer::singleShot(500, this, [this, problems, looksLeft] { lookAtScreen(problems, looksLeft - 1); });
+        return;
+    }
+    if (!seen.empty()) {
+        for (const std::string &problem : seen)
+            std::printf("tour: %s\n", problem.c_str());
+        fail("the tour failed");
+        return;
+    }
+    done = true;
+    std::printf("tour: all %zu steps answered as expected\n", std::size(TourSteps));
+    std::fflush(stdout);
+    Q_EMIT finished(0);
 }
 
 void Showcase::fail(const std::string &why)
@@ -150,7 +179,7 @@ void Showcase::fail(const std::string &why)
     Q_EMIT finished(1);
 }
 
-bool Showcase::saveScreenshot()
+bool Showcase::checkScreen(std::vector<std::string> &problems, bool lastLook)
 {
     ShowcaseWindow *window = nullptr;
     for (const QPointer<ShowcaseWindow> &candidate : windows) {
@@ -159,18 +188,34 @@ bool Showcase::saveScreenshot()
             break;
         }
     }
-    if (!window)
-        return false;
-    QImage image = window->grab().toImage();
-    if (!looksPainted(image) && window->screen()) {
-        const QRect frame = window->frameGeometry();
-        image = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    if (!window) {
+        problems.push_back("no window is left to look at");
+        return true;
     }
-    if (!looksPainted(image))
-        return false;
+    if (QGuiApplication::platformName() != QLatin1String("xcb")
+        || QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) {
+        std::printf("tour: screen check skipped: needs X11 and ImageMagick's import\n");
+        return true;
+    }
+    const QImage image = captureFromServer(window->winId());
+    // The page fills the window.
+    const int colours = image.isNull() ? 0 : coloursIn(image);
+    if (colours < FewestPageColours) {
+        if (!lastLook)
+            return false;
+        problems.push_back(image.isNull() ? std::string("the window could not be captured from the X server")
+                                          : "the screen shows nothing of the page: " + std::to_string(colours)
+                                                + " colours in the window");
+        return true;
+    }
+    std::printf("tour: the screen shows the page (%d colours in the window)\n", colours);
+    if (options.screenshot.isEmpty())
+        return true;
     QDir().mkpath(QFileInfo(options.screenshot).absolutePath());
-    if (!image.save(options.screenshot))
-        return false;
+    if (!image.save(options.screenshot)) {
+        problems.push_back("the screenshot could not be written");
+        return true;
+    }
     std::printf("tour: screenshot written to %s\n", qPrintable(QFileInfo(options.screenshot).absoluteFilePath()));
     return true;
 }

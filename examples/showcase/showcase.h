@@ -12,6 +12,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class CounterShare;
 class ShowcaseWindow;
@@ -57,7 +58,10 @@ Q_SIGNALS:
 
 private:
     void fail(const std::string &why);
-    bool saveScreenshot();
+    void lookAtScreen(std::vector<std::string> problems, int looksLeft);
+    // Asks the X server what the window shows; the page must be there.
+    // False when it is not, yet, and this is not the last look.
+    bool checkScreen(std::vector<std::string> &problems, bool lastLook);
 
     Options options;
     QList<QPointer<ShowcaseWindow>> windows;

@@ -10,25 +10,84 @@
 #include <kavri/webengineview.h>
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QProcess>
+#include <QtCore/QSet>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTextStream>
 #include <QtCore/QTimer>
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
 #include <memory>
 
+// What the X server shows of the window, as the user sees it (a grab of the
+// widget would draw it again): the page draws dozens of colours, a window
+// that shows nothing of it one or two. Empty when it cannot tell.
+static QString checkScreen(QWidget *window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")
+        || QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) {
+        QTextStream(stderr) << "self-test: screen check skipped: needs X11 and ImageMagick's import\n";
+        return QString();
+    }
+    QProcess import;
+    import.start(QStringLiteral("import"), {QStringLiteral("-window"), QString::number(window->winId()), QStringLiteral("png:-")});
+    const QImage image = import.waitForFinished(20000) && import.exitCode() == 0
+        ? QImage::fromData(import.readAllStandardOutput(), "PNG")
+        : QImage();
+    if (image.isNull())
+        return QStringLiteral("the window could not be captured from the X server");
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    }
+    if (colours.size() < 16)
+        return QStringLiteral("the screen shows nothing of the page (%1 colours in the window)").arg(colours.size());
+    return QString();
+}
+
+static void finishSelfTest(bool passed, const QString &detail)
+{
+    QTextStream(stderr) << "self-test " << (passed ? "passed" : "FAILED") << ": " << detail << '\n';
+    QCoreApplication::exit(passed ? 0 : 1);
+}
+
+// A busy machine may take a while to put the page on the screen, and on a
+// display shared with other programs their windows may cover this one: look
+// again every half second, for ten seconds, on top of the others.
+static void watchScreen(WebEngineView *view, const QString &pageDetail, int looksLeft)
+{
+    const QString screen = checkScreen(view->window());
+    if (screen.isEmpty()) {
+        finishSelfTest(true, pageDetail);
+    } else if (looksLeft <= 1) {
+        finishSelfTest(false, screen);
+    } else {
+        view->window()->raise();
+        QTimer::singleShot(500, view, [=] { watchScreen(view, pageDetail, looksLeft - 1); });
+    }
+}
+
 // --self-test: the page runs its own check (see page/app.js) and reports to
-// the module "self-test"; the process exits 0 when it passed.
+// the module "self-test"; the process exits 0 when it passed and the screen
+// shows the page.
 static void startSelfTest(WebEngineView *view)
 {
     auto *check = new SignalEventModule("self-test");
-    QObject::connect(check, &SignalEventModule::onmessage, [](const std::string &event, json &envelope) {
+    QObject::connect(check, &SignalEventModule::onmessage, [view](const std::string &event, json &envelope) {
         if (event != "done" || !envelope["data"].is_object())
             return false;
         const bool passed = envelope["data"].value("passed", false);
-        QTextStream(stderr) << "self-test " << (passed ? "passed" : "FAILED") << ": "
-                            << QString::fromStdString(envelope["data"].value("detail", std::string())) << '\n';
-        QCoreApplication::exit(passed ? 0 : 1);
+        const QString detail = QString::fromStdString(envelope["data"].value("detail", std::string()));
+        // After the answer: the check runs programs, which no slot the page called should wait for.
+        QTimer::singleShot(0, view, [=] {
+            if (passed)
+                watchScreen(view, detail, 20);
+            else
+                finishSelfTest(false, detail);
+        });
         return true;
     });
     view->addEventModule(check);

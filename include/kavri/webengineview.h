@@ -27,7 +27,10 @@ class QWebChannel;
 class QWebEnginePage;
 class WebEventDispatch;
 namespace Kavri {
+class CrashRecovery;
 class NavigationGuard;
+class PageBackground;
+class PageFallback;
 class PageLifecycle;
 class PageSafety;
 }
@@ -62,6 +65,18 @@ class PageSafety;
  * documents. On a page of the host's the permissions and the application's
  * files are guarded as well; its dialogs and new windows, and under Qt 5 its
  * navigations beyond turning refused documents back, are its own.
+ *
+ * The page is transparent where its window can show it: on Qt 5 always, on
+ * Qt 6 in a top-level window with Qt::WA_TranslucentBackground. Elsewhere on
+ * Qt 6 it gets the view's palette colour for QPalette::Window, the colour
+ * that would have shown through it.
+ *
+ * When the page cannot draw (its load failed, its renderer died and is not
+ * reloaded, or the bridge refused its document) a native fallback covers it,
+ * says what went wrong and offers Reload; in a frameless window it brings a
+ * bar that moves the window and a Close button. After a renderer crash the
+ * view reloads by itself, up to a limit. \sa setPageFallback(),
+ * setCrashRecoveryEnabled()
  */
 class KAVRI_EXPORT WebEngineView : public QWebEngineView
 {
@@ -190,6 +205,27 @@ public:
     /*! Sets the one place that grants permissions; see PermissionPolicy. */
     void setPermissionPolicy(PermissionPolicy policy);
 
+    /*!
+     * With \a enabled true (the default) the view reloads its page after the
+     * renderer died, queued, unless this is the third crash within a minute:
+     * then, and at once with \a enabled false, the fallback shows instead.
+     * pageGone(true) is emitted either way; a host that reloads by itself
+     * turns this off.
+     */
+    void setCrashRecoveryEnabled(bool enabled);
+    /*! Whether the view reloads after a crash. \sa setCrashRecoveryEnabled() */
+    bool isCrashRecoveryEnabled() const;
+    /*!
+     * Turns the native fallback over a page that cannot draw on (\a enabled
+     * true, the default) or off, and gives it \a styleSheet (kept as it is
+     * when null). Its object names: kavriPageFallback, kavriFallbackBar,
+     * kavriFallbackTitle, kavriFallbackClose, kavriFallbackHeading,
+     * kavriFallbackDetail, kavriFallbackReload.
+     */
+    void setPageFallback(bool enabled, const QString &styleSheet = QString());
+    /*! Whether the fallback may show. \sa setPageFallback() */
+    bool isPageFallbackEnabled() const;
+
 Q_SIGNALS:
     /*!
      * Emitted, at most once per turn of the event loop, when pushes or
@@ -226,7 +262,8 @@ Q_SIGNALS:
 public Q_SLOTS:
     /*!
      * True when the global point \a pos (logical pixels) is in the title bar
-     * the page last reported: inside a bar and outside its holes.
+     * the page last reported: inside a bar and outside its holes. While the
+     * fallback shows, its bar is the title bar instead.
      */
     bool checkTitleBar(QPoint pos);
     /*!
@@ -262,6 +299,9 @@ private:
     Kavri::NavigationGuard *navigationGuard;
     Kavri::PageLifecycle *lifecycle;
     Kavri::PageSafety *safety;
+    Kavri::PageBackground *background;
+    Kavri::PageFallback *fallback;
+    Kavri::CrashRecovery *recovery;
 };
 
 #endif // KAVRI_WEBENGINEVIEW_H

@@ -5,7 +5,10 @@
 #include "bridge/webeventdispatch.h"
 #include "pagescript/clientresources.h"
 #include "scheme/appschemehandler.h"
+#include "view/crashrecovery.h"
 #include "view/navigationguard.h"
+#include "view/pagebackground.h"
+#include "view/pagefallback.h"
 #include "view/pagelifecycle.h"
 #include "view/pagesafety.h"
 #include "view/titlebarregions.h"
@@ -40,6 +43,13 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     connect(lifecycle, &Kavri::PageLifecycle::pageConnected, this, &WebEngineView::pageConnected);
     connect(lifecycle, &Kavri::PageLifecycle::pageGone, this, &WebEngineView::pageGone);
     connect(&eventDispatch->outbox(), &Kavri::Outbox::overflowed, this, &WebEngineView::pushesDropped);
+    background = new Kavri::PageBackground(this);
+    fallback = new Kavri::PageFallback(
+        this, [this](const QUrl &url) { return navigationGuard->policy().allows(url); });
+    connect(this, &WebEngineView::bridgeRefused, fallback, &Kavri::PageFallback::documentRefused);
+    connect(fallback, &Kavri::PageFallback::coveringChanged, background, &Kavri::PageBackground::setCovered);
+    recovery = new Kavri::CrashRecovery(this);
+    connect(recovery, &Kavri::CrashRecovery::unrecovered, fallback, &Kavri::PageFallback::rendererLost);
     // A menu position from the page is in CSS pixels of the viewport.
     eventDispatch->setPagePointMapper(
         [this](const QPointF &point) { return mapToGlobal((point * zoomFactor()).toPoint()); });
@@ -97,10 +107,11 @@ void WebEngineView::preparePage(QWebEnginePage *page)
     // under :/app unless the host installed its own handler on the profile.
     Kavri::installAppSchemeIfMissing(page->profile());
     page->setWebChannel(channel);
-    page->setBackgroundColor(Qt::transparent);
+    background->apply();
     navigationGuard->watch(page);
     lifecycle->watch(page);
     safety->watch(page);
+    fallback->watch(page);
 }
 
 void WebEngineView::addEventModule(EventModule *eventModule, bool deleted)
@@ -174,13 +185,40 @@ void WebEngineView::setPermissionPolicy(PermissionPolicy policy)
     safety->setPermissionPolicy(std::move(policy));
 }
 
+void WebEngineView::setCrashRecoveryEnabled(bool enabled)
+{
+    recovery->setEnabled(enabled);
+}
+
+bool WebEngineView::isCrashRecoveryEnabled() const
+{
+    return recovery->isEnabled();
+}
+
+void WebEngineView::setPageFallback(bool enabled, const QString &styleSheet)
+{
+    if (!styleSheet.isNull())
+        fallback->setStyleSheet(styleSheet);
+    fallback->setFallbackEnabled(enabled);
+}
+
+bool WebEngineView::isPageFallbackEnabled() const
+{
+    return fallback->isFallbackEnabled();
+}
+
 bool WebEngineView::checkTitleBar(QPoint pos)
 {
+    // The page that reported the regions is not what the user sees now.
+    if (fallback->isVisible())
+        return fallback->isTitleBar(pos);
     return Kavri::matchTitleBar(titleRects, mapFromGlobal(pos));
 }
 
 bool WebEngineView::checkMaximizeButton(QPoint pos)
 {
+    if (fallback->isVisible())
+        return false;
     // Asked on every hit test; most pages mark no button, so no mapping then.
     if (maximizeButton.isEmpty())
         return false;

@@ -122,6 +122,8 @@ void TestPageLifecycle::rendererKilledInAFloodThenReloaded()
     js(QStringLiteral("flood(); true"));
     QTRY_VERIFY_WITH_TIMEOUT(pageNumber("answered") > 200 && pageNumber("pushes") > 20, Timeout);
 
+    // A host with its own reload, as this test is.
+    view->setCrashRecoveryEnabled(false);
     const qint64 pid = view->page()->renderProcessPid();
     QVERIFY(pid > 0);
     QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);

@@ -10,6 +10,7 @@
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QtWidgets/QMenu>
 
 #include <memory>
@@ -88,9 +89,11 @@ private Q_SLOTS:
     void firstScriptReachesDispatcher();
     void sendReachesPage();
     void broadcastReachesViewsInCreationOrder();
-    void localStorageIsOff();
+    void localStorage_data();
+    void localStorage();
     void rightClickOpensNoMenu();
     void unpaintedAreaIsTransparent();
+    void pageBackgroundFollowsTheWindow();
 
     void viewHandlesSystemEventsFirst();
     void receiverAddedTwiceRunsTwice();
@@ -209,8 +212,17 @@ void TestWebEngineView::broadcastReachesViewsInCreationOrder()
                               PageTimeout);
 }
 
-void TestWebEngineView::localStorageIsOff()
+void TestWebEngineView::localStorage_data()
 {
+    QTest::addColumn<bool>("turnedOn");
+    QTest::newRow("off by default") << false;
+    // The one line the README gives, right after the constructor.
+    QTest::newRow("turned on after construction") << true;
+}
+
+void TestWebEngineView::localStorage()
+{
+    QFETCH(bool, turnedOn);
     const QUrl url = writePage(QStringLiteral("storage.html"), R"(
 <script>
 try {
@@ -226,10 +238,15 @@ try {
 }
 </script>)");
     WebEngineView view(url);
+    if (turnedOn)
+        view.page()->settings()->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
     QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
     QVERIFY(loaded.wait(PageTimeout));
-    QVERIFY2(view.title() == QLatin1String("null") || view.title() == QLatin1String("throws"),
-             qPrintable(view.title()));
+    if (turnedOn)
+        QCOMPARE(view.title(), QStringLiteral("usable:v"));
+    else
+        QVERIFY2(view.title() == QLatin1String("null") || view.title() == QLatin1String("throws"),
+                 qPrintable(view.title()));
 }
 
 void TestWebEngineView::rightClickOpensNoMenu()
@@ -311,6 +328,43 @@ void TestWebEngineView::unpaintedAreaIsTransparent()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(window.windowHandle()->format().hasAlpha());
+}
+
+// Qt 6 shows nothing of a transparent page that paints its own background
+// unless the window has an alpha channel, so the page is transparent only
+// there; Qt 5 shows it everywhere.
+void TestWebEngineView::pageBackgroundFollowsTheWindow()
+{
+    const bool qt6 = QT_VERSION_MAJOR >= 6;
+    QWidget opaque;
+    QPalette palette = opaque.palette();
+    palette.setColor(QPalette::Window, QColor(10, 120, 200));
+    opaque.setPalette(palette);
+    auto *view = new WebEngineView(QUrl(QStringLiteral("about:blank")), &opaque);
+    opaque.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&opaque));
+    QCOMPARE(view->page()->backgroundColor(), qt6 ? QColor(10, 120, 200) : QColor(Qt::transparent));
+
+    // The window's colour changes: the page's follows.
+    palette.setColor(QPalette::Window, QColor(200, 30, 40));
+    opaque.setPalette(palette);
+    QCOMPARE(view->page()->backgroundColor(), qt6 ? QColor(200, 30, 40) : QColor(Qt::transparent));
+
+    // Moved into a translucent window and shown there.
+    QWidget translucent;
+    translucent.setAttribute(Qt::WA_TranslucentBackground);
+    view->setParent(&translucent);
+    view->show();
+    translucent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&translucent));
+    QCOMPARE(view->page()->backgroundColor(), QColor(Qt::transparent));
+
+    // A new page gets the same.
+    view->setPage(new QWebEnginePage(view));
+    QCOMPARE(view->page()->backgroundColor(), QColor(Qt::transparent));
+    view->setParent(&opaque);
+    view->show();
+    QCOMPARE(view->page()->backgroundColor(), qt6 ? QColor(200, 30, 40) : QColor(Qt::transparent));
 }
 
 void TestWebEngineView::viewHandlesSystemEventsFirst()
