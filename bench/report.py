@@ -6,7 +6,8 @@
 Arguments: Google Benchmark JSON files (run with repetitions, every
 repetition in the file) and the JSON files of the benchmarks that run in a
 page (kavri_bench_page, kavri_bench_startup: lists of values per figure).
-Options: --title TEXT prints a heading above the table.
+Options: --title TEXT prints a heading above the table; --qt 5 or 6 names
+the flavour the figures come from, for the goals that hold for one only.
 
 Every figure is the median over its repetitions; "cv" is their coefficient
 of variation. A ratio compares a figure with its baseline measured in the
@@ -27,6 +28,8 @@ SIZES = {"100": "100 B", "10240": "10 KB", "1048576": "1 MB"}
 CORPUS = ("canada", "citm_catalog", "twitter")
 UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
+# The Qt major version the figures come from (--qt): some goals hold for one only.
+QT = None
 rows = []
 missing = []
 errors = []
@@ -198,6 +201,18 @@ def end_to_end(figures):
     for size, size_label in SIZES.items():
         compare(figures, f"round trip {size_label}", f"roundtrip/bridge/{size}", f"roundtrip/raw/{size}", " raw",
                 goal=("<=", 1.03))
+    # The swapped form against a raw slot given a plain text of the same
+    # length, which keeps Qt 6's parser on its fast path; the envelope as it
+    # is, given to the same raw slot, shows what the escapes cost.
+    for size, size_label in SIZES.items():
+        compare(figures, f"round trip swapped {size_label}", f"roundtrip/swapped/{size}", f"roundtrip/plain/{size}",
+                " plain raw", goal=("<=", 1.05) if QT == 6 and size != "100" else None)
+    for size, size_label in SIZES.items():
+        compare(figures, f"host time per request swapped {size_label}", f"requesthost/swapped/{size}",
+                f"requesthost/plain/{size}", " plain raw", goal=("<=", 1.1) if QT == 6 and size != "100" else None)
+    for size, size_label in SIZES.items():
+        compare(figures, f"  raw slot, envelope text {size_label}", f"requesthost/raw/{size}",
+                f"requesthost/plain/{size}", " plain raw")
     # The origin check against itself switched off: no difference beyond the
     # spread of the single repetitions.
     compare(figures, "  round trip 100 B, origin check on", "origin/on/100", "origin/off/100", " off")
@@ -236,12 +251,15 @@ SECTIONS = (in_process, json_text, window, end_to_end, startup)
 
 
 def main(argv):
+    global QT
     title = None
     paths = []
     it = iter(argv)
     for a in it:
         if a == "--title":
             title = next(it)
+        elif a == "--qt":
+            QT = int(next(it))
         else:
             paths.append(a)
     figures = load(paths)

@@ -91,13 +91,30 @@
         });
     });
 
+    const SWAPS = { '"': '\uE000', '\uE000': '"', '\\': '\uE001', '\uE001': '\\' };
+
+    // The channel sends our text as a string inside its own JSON, so every
+    // quote and backslash would travel escaped, and Qt 6 reads escaped
+    // strings slowly. The swapped form trades them for U+E000 and U+E001,
+    // which need no escape; swapping twice gives the text back.
+    function swapText(text) {
+        if (!/[\uE000\uE001]/.test(text))
+            return text.replace(/"/g, '\uE000').replace(/\\/g, '\uE001');
+        return text.replace(/["\\\uE000\uE001]/g, (c) => SWAPS[c]);
+    }
+
     // The text is written at once, so later changes to data do not travel.
     // onReply, when given, runs inside the channel's callback.
     async function call(slot, envelope, data, onReply) {
         if (data !== undefined)
             envelope.data = data;
-        const text = JSON.stringify(envelope);
+        let text = JSON.stringify(envelope);
         await ready;
+        // Hosts that know the swapped form offer its slot.
+        if (slot === 'msgToQt' && typeof dispatch.msgToQtSwapped === 'function') {
+            slot = 'msgToQtSwapped';
+            text = swapText(text);
+        }
         if (onReply) {
             dispatch[slot](text, onReply);
             return undefined;

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "bridge/webeventdispatch.h"
 
+#include "bridge/channelswap.h"
 #include "bridge/channeltext.h"
 #include "bridge/replyroute.h"
 #include "json/jsonwriter.h"
@@ -268,6 +269,11 @@ QString WebEventDispatch::msgToQt(const QString &msg)
     } catch (const std::exception &e) {
         return writeErrorReply(std::string("bad reply: ") + e.what());
     }
+}
+
+QString WebEventDispatch::msgToQtSwapped(const QString &msg)
+{
+    return msgToQt(Kavri::swapChannelText(msg));
 }
 
 void WebEventDispatch::handleRequest(json &request, json &reply)

@@ -99,6 +99,10 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     QString msgToQt(const QString &msg);
+    // msgToQt of the text in the swapped form ('"' and '\\' traded for
+    // U+E000 and U+E001), which Qt 6's channel reads without unescaping it.
+    // The reply is msgToQt's, unswapped.
+    QString msgToQtSwapped(const QString &msg);
     bool sysmsgToQt(const QString &msg);
     void addEventModule(EventModule *eventModule, bool deleted = true);
 

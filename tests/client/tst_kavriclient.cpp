@@ -279,6 +279,12 @@ void TestKavriClient::requests_data()
     QTest::newRow("data reaches the module")
         << "kavri.request('t', 'echo', { n: 1, s: 'é' })"
         << R"({"ok":{"hasData":true,"data":{"n":1,"s":"é"}}})";
+    QTest::newRow("quotes and backslashes arrive as sent")
+        << "kavri.request('t', 'echo', 'a\"b\\\\c\\\\\"')"
+        << "{\"ok\":{\"hasData\":true,\"data\":\"a\\\"b\\\\c\\\\\\\"\"}}";
+    QTest::newRow("quotes, backslashes and U+E000/U+E001 arrive as sent")
+        << "kavri.request('t', 'echo', { 'k\"\\\\': 'a\"b\\\\c \\uE000\\uE001\\\\\"' })"
+        << "{\"ok\":{\"hasData\":true,\"data\":{\"k\\\"\\\\\":\"a\\\"b\\\\c \\uE000\\uE001\\\\\\\"\"}}}";
     QTest::newRow("undefined data leaves the member out")
         << "kavri.request('t', 'echo')" << R"({"ok":{"hasData":false}})";
     QTest::newRow("null data is sent")
