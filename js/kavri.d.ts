@@ -81,6 +81,13 @@ declare namespace kavri {
          * with a KavriError and a late answer is ignored. No limit when left out.
          */
         timeout?: number;
+        /**
+         * Bytes that go with the request, such as a file the user dropped.
+         * They are sent ahead in parts, and the module finds them as the
+         * binary value "kavriUpload" of its envelope. The timeout starts
+         * once they have all arrived.
+         */
+        upload?: Blob | ArrayBuffer | ArrayBufferView;
     }
 
     /**

@@ -161,7 +161,54 @@
     }
 
     function request(module, event, data, options) {
-        return exchange({ module: module, event: event }, data, options);
+        const upload = options && options.upload;
+        if (upload === undefined || upload === null)
+            return exchange({ module: module, event: event }, data, options);
+        if (!(upload instanceof Blob || upload instanceof ArrayBuffer || ArrayBuffer.isView(upload)))
+            return Promise.reject(new TypeError('kavri.request: upload must be a Blob, an ArrayBuffer or a view of one'));
+        return sendUpload(upload, module, event).then(
+            (id) => exchange({ module: module, event: event, kavriUpload: id }, data, options));
+    }
+
+    // Large enough that the channel's cost per message does not count, small
+    // enough that no single message holds the host's GUI thread for long.
+    const UPLOAD_PART = 4 * 1024 * 1024;
+
+    // The browser's own base64 of a blob.
+    function readBase64(blob) {
+        return new Promise((resolve, reject) => {
+            const reader = new FileReader();
+            reader.onload = () => {
+                // An empty blob reads as "data:" alone.
+                const comma = reader.result.indexOf(',');
+                resolve(comma < 0 ? '' : reader.result.slice(comma + 1));
+            };
+            reader.onerror = () => reject(reader.error);
+            reader.readAsDataURL(blob);
+        });
+    }
+
+    // Sends the bytes ahead in parts; resolves with the number the host gave
+    // them. The next part is read while the one before travels.
+    async function sendUpload(bytes, module, event) {
+        const blob = bytes instanceof Blob ? bytes : new Blob([bytes]);
+        let id = null;
+        let next = readBase64(blob.slice(0, UPLOAD_PART));
+        for (let offset = 0; offset === 0 || offset < blob.size; offset += UPLOAD_PART) {
+            const part = { bytes: await next };
+            if (id !== null)
+                part.id = id;
+            if (offset + UPLOAD_PART < blob.size) {
+                next = readBase64(blob.slice(offset + UPLOAD_PART, offset + 2 * UPLOAD_PART));
+                // Seen at the next turn, unless this part fails first.
+                next.catch(ignoreFailure);
+            }
+            const reply = readReply(await call('msgToQt', { kavriUpload: part }), module, event);
+            if (Object.prototype.hasOwnProperty.call(reply, 'error'))
+                throw new KavriError(reply.error, module, event);
+            id = reply.kavriUpload;
+        }
+        return id;
     }
 
     // envelope holds "module", "event" and any further members; onReplied

@@ -222,6 +222,7 @@ void WebEventDispatch::clientStarted()
 void WebEventDispatch::forgetPage()
 {
     openReplies.clear();
+    uploads.clear();
     clientStarting = false;
 }
 
@@ -278,6 +279,12 @@ QString WebEventDispatch::msgToQtSwapped(const QString &msg)
 
 void WebEventDispatch::handleRequest(json &request, json &reply)
 {
+    // A part of an upload names no module; the request it is for names both.
+    const json *upload = member(request, "kavriUpload");
+    if (upload && !member(request, "module")) {
+        reply = uploads.receive(*upload);
+        return;
+    }
     const json &moduleName = request["module"];
     if (!moduleName.is_string()) {
         reply["error"] = "need module name";
@@ -290,6 +297,13 @@ void WebEventDispatch::handleRequest(json &request, json &reply)
     }
     EventModule *module = found->second.eventModule;
     const std::string eventName = eventNameOf(request);
+    if (upload) {
+        std::string error;
+        if (!uploads.attach(request, error)) {
+            reply["error"] = error;
+            return;
+        }
+    }
 
     if (eventName == "context-menu") {
         showContextMenu(module, request, reply);

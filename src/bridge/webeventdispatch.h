@@ -6,6 +6,8 @@
 #include <kavri/deferredreply.h>
 #include <kavri/eventmodule.h>
 
+#include "bulk/uploadstore.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QPoint>
 #include <QtCore/QPointF>
@@ -79,8 +81,11 @@ public:
     // Called on a later turn once a page's client has started and can
     // receive pushes (it subscribed to signalToWeb, or made a call).
     void setClientListener(std::function<void()> listener) { clientListener = std::move(listener); }
-    // The page that asked has gone: its deferred answers go nowhere.
+    // The page that asked has gone: its deferred answers go nowhere, and
+    // the uploads it did not finish are dropped.
     void forgetPage();
+    // Bytes all unfinished uploads may hold together.
+    void setUploadLimit(std::size_t bytes) { uploads.setLimit(bytes); }
     // While the renderer is dead, pushes and answers are dropped instead of
     // piling up in Qt's queue for a page that is not there.
     void setRendererGone(bool gone) { rendererGone = gone; }
@@ -148,6 +153,8 @@ private:
     static std::vector<CallInProgress *> callStack;
 
     std::unordered_map<std::string, ModuleEntry> eventModules;
+    // Bytes the page sends in parts for a request of its own.
+    Kavri::UploadStore uploads;
     std::shared_ptr<Kavri::ReplyRoute> replyRoute;
     // Deferred requests whose page waits for an answer.
     std::unordered_set<quint64> openReplies;

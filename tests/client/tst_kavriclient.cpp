@@ -229,6 +229,18 @@ void TestKavriClient::initTestCase()
             envelope["response"] = {{"hasData", envelope.contains("data")}};
             if (envelope.contains("data"))
                 envelope["response"]["data"] = envelope["data"];
+        } else if (event == "upload") {
+            // The size of the bytes, and the first that breaks the page's pattern.
+            const json &upload = envelope["kavriUpload"];
+            if (!upload.is_binary())
+                return false;
+            const auto &bytes = upload.get_binary();
+            long long broken = -1;
+            for (std::size_t i = 0; i < bytes.size() && broken < 0; ++i) {
+                if (bytes[i] != std::uint8_t(i * 7 + 3))
+                    broken = (long long)i;
+            }
+            envelope["response"] = {{"size", bytes.size()}, {"broken", broken}, {"data", envelope["data"]}};
         } else if (event == "false") {
             envelope["response"] = false;
         } else if (event == "fail-string") {
@@ -287,6 +299,24 @@ void TestKavriClient::requests_data()
         << "{\"ok\":{\"hasData\":true,\"data\":{\"k\\\"\\\\\":\"a\\\"b\\\\c \\uE000\\uE001\\\\\\\"\"}}}";
     QTest::newRow("undefined data leaves the member out")
         << "kavri.request('t', 'echo')" << R"({"ok":{"hasData":false}})";
+    // Parts are 4 MB: one byte short, exactly one, and three parts.
+    for (int size : {0, 5, 4 * 1024 * 1024, 8 * 1024 * 1024 + 3}) {
+        QTest::addRow("upload of %d bytes in an ArrayBuffer", size)
+            << QStringLiteral("kavri.request('t', 'upload', 'x', { upload: pattern(%1).buffer })").arg(size)
+            << QStringLiteral(R"({"ok":{"size":%1,"broken":-1,"data":"x"}})").arg(size);
+    }
+    QTest::newRow("upload of a blob over two parts")
+        << "kavri.request('t', 'upload', null, { upload: new Blob([pattern(4 * 1024 * 1024 + 1)]) })"
+        << R"({"ok":{"size":4194305,"broken":-1,"data":null}})";
+    QTest::newRow("upload from a view into a larger buffer")
+        << "kavri.request('t', 'upload', 1, { upload: new Uint8Array(pattern(9).buffer, 0, 6) })"
+        << R"({"ok":{"size":6,"broken":-1,"data":1}})";
+    QTest::newRow("upload to a module that declines it")
+        << "kavri.request('t', 'echo-nothing', undefined, { upload: pattern(3) })"
+        << rejection("echo-nothing have not any handler", "echo-nothing have not any handler", "t", "echo-nothing");
+    QTest::newRow("upload that is no bytes")
+        << "kavri.request('t', 'upload', 1, { upload: 'text' }).catch((e) => { throw new Error(e.name); })"
+        << R"({"err":{"name":"Error","message":"TypeError","isKavriError":false,"isError":true}})";
     QTest::newRow("null data is sent")
         << "kavri.request('t', 'echo', null)" << R"({"ok":{"hasData":true,"data":null}})";
     QTest::newRow("empty reply resolves undefined")
@@ -317,7 +347,9 @@ void TestKavriClient::requests()
 {
     QFETCH(QString, call);
     QFETCH(QString, outcome);
-    QCOMPARE(run("return await " + call + ";"), json::parse(outcome.toStdString()));
+    const QString pattern = QStringLiteral(
+        "const pattern = (n) => { const b = new Uint8Array(n); for (let i = 0; i < n; ++i) b[i] = i * 7 + 3; return b; };");
+    QCOMPARE(run(pattern + "return await " + call + ";"), json::parse(outcome.toStdString()));
 }
 
 void TestKavriClient::deferredRequests_data()
