@@ -188,10 +188,46 @@
         });
     }
 
-    // Sends the bytes ahead in parts; resolves with the number the host gave
-    // them. The next part is read while the one before travels.
+    // Sends the bytes ahead; resolves with the number the host gave them.
+    // The host reads them from a blob URL where it can, which leaves the
+    // channel out; else they go in parts.
     async function sendUpload(bytes, module, event) {
         const blob = bytes instanceof Blob ? bytes : new Blob([bytes]);
+        const url = URL.createObjectURL(blob);
+        let answer;
+        try {
+            answer = await readByHost(url, module, event);
+        } finally {
+            URL.revokeObjectURL(url);
+        }
+        if (!Object.prototype.hasOwnProperty.call(answer, 'error'))
+            return answer.kavriUpload;
+        if (answer.error !== 'bad upload: not a blob of this page')
+            throw new KavriError(answer.error, module, event);
+        return sendParts(blob, module, event);
+    }
+
+    // The host's answer once it has read the blob, or its refusal.
+    function readByHost(url, module, event) {
+        return new Promise((resolve, reject) => {
+            call('msgToQt', { kavriUpload: { blob: url } }, undefined, (text) => {
+                let reply;
+                try {
+                    reply = readReply(text, module, event);
+                } catch (e) {
+                    reject(e);
+                    return;
+                }
+                if (typeof reply.deferred === 'number' && !Object.prototype.hasOwnProperty.call(reply, 'error'))
+                    deferred.set(reply.deferred, resolve);
+                else
+                    resolve(reply);
+            }).catch(reject);
+        });
+    }
+
+    // The next part is read while the one before travels.
+    async function sendParts(blob, module, event) {
         let id = null;
         let next = readBase64(blob.slice(0, UPLOAD_PART));
         for (let offset = 0; offset === 0 || offset < blob.size; offset += UPLOAD_PART) {

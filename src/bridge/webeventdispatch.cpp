@@ -272,6 +272,30 @@ QString WebEventDispatch::msgToQt(const QString &msg)
     }
 }
 
+void WebEventDispatch::readBlob(const json &url, json &reply)
+{
+    const quint64 id = lastReplyId + 1;
+    const QPointer<WebEventDispatch> self(this);
+    auto done = [self, id](std::vector<std::uint8_t> *bytes, const char *error) {
+        // Its page has gone: the bytes are nobody's.
+        if (!self || self->openReplies.count(id) == 0)
+            return;
+        json taken = bytes ? self->uploads.adopt(std::move(*bytes)) : json{{"error", error}};
+        if (const json *failure = member(taken, "error"))
+            self->settleDeferred(id, "error", *failure);
+        else
+            self->settleDeferred(id, "kavriUpload", std::move(taken["kavriUpload"]));
+    };
+    if (!url.is_string() || !blobReader
+        || !blobReader(QString::fromStdString(url.get<std::string>()), uploads.room(), std::move(done))) {
+        reply["error"] = "bad upload: not a blob of this page";
+        return;
+    }
+    lastReplyId = id;
+    openReplies.insert(id);
+    reply["deferred"] = id;
+}
+
 QString WebEventDispatch::msgToQtSwapped(const QString &msg)
 {
     return msgToQt(Kavri::swapChannelText(msg));
@@ -282,7 +306,10 @@ void WebEventDispatch::handleRequest(json &request, json &reply)
     // A part of an upload names no module; the request it is for names both.
     const json *upload = member(request, "kavriUpload");
     if (upload && !member(request, "module")) {
-        reply = uploads.receive(*upload);
+        if (const json *blob = member(*upload, "blob"))
+            readBlob(*blob, reply);
+        else
+            reply = uploads.receive(*upload);
         return;
     }
     const json &moduleName = request["module"];

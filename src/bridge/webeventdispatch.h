@@ -86,6 +86,14 @@ public:
     void forgetPage();
     // Bytes all unfinished uploads may hold together.
     void setUploadLimit(std::size_t bytes) { uploads.setLimit(bytes); }
+    // Starts reading a blob: URL the page made, of at most `limit` bytes,
+    // and calls back later with the bytes or an error; false, with nothing
+    // started, when the URL is not the page's to give.
+    using BlobDone = std::function<void(std::vector<std::uint8_t> *bytes, const char *error)>;
+    void setBlobReader(std::function<bool(const QString &url, std::size_t limit, BlobDone done)> reader)
+    {
+        blobReader = std::move(reader);
+    }
     // While the renderer is dead, pushes and answers are dropped instead of
     // piling up in Qt's queue for a page that is not there.
     void setRendererGone(bool gone) { rendererGone = gone; }
@@ -137,6 +145,8 @@ private:
     };
 
     void handleRequest(json &request, json &reply);
+    // An upload the host reads from the page's blob, answered deferred.
+    void readBlob(const json &url, json &reply);
     void callModule(EventModule *module, const std::string &eventName, json &request, json &reply);
     void showContextMenu(EventModule *module, json &request, json &reply);
     void showMenus();
@@ -155,6 +165,7 @@ private:
     std::unordered_map<std::string, ModuleEntry> eventModules;
     // Bytes the page sends in parts for a request of its own.
     Kavri::UploadStore uploads;
+    std::function<bool(const QString &, std::size_t, BlobDone)> blobReader;
     std::shared_ptr<Kavri::ReplyRoute> replyRoute;
     // Deferred requests whose page waits for an answer.
     std::unordered_set<quint64> openReplies;

@@ -44,7 +44,7 @@ json UploadStore::receive(const json &part)
     if (!decoded)
         return failure("bad upload: the bytes are not base64");
     const std::size_t size = std::size_t(decoded.decoded.size());
-    if (size > limit - held)
+    if (size > room())
         return failure("upload too large");
 
     std::uint64_t id = 0;
@@ -61,6 +61,18 @@ json UploadStore::receive(const json &part)
     const auto *begin = reinterpret_cast<const std::uint8_t *>(decoded.decoded.constData());
     target.insert(target.end(), begin, begin + size);
     held += size;
+    return json{{"kavriUpload", id}};
+}
+
+json UploadStore::adopt(std::vector<std::uint8_t> &&bytes)
+{
+    if (bytes.size() > room())
+        return failure("upload too large");
+    if (uploads.size() >= MaxOpen)
+        return failure("too many uploads");
+    const std::uint64_t id = ++lastId;
+    held += bytes.size();
+    uploads[id] = std::move(bytes);
     return json{{"kavriUpload", id}};
 }
 

@@ -31,6 +31,10 @@ public:
     // {"kavriUpload":7}, or {"error":...} with nothing changed.
     json receive(const json &part);
 
+    // Takes bytes read in one piece as a new upload: {"kavriUpload":7}, or
+    // {"error":...} when they do not fit.
+    json adopt(std::vector<std::uint8_t> &&bytes);
+
     // A request that names an upload ("kavriUpload":7) gets its bytes in place of
     // the number, as a binary value, and the upload ends. False, with the
     // error for the page and the request untouched, for an unknown number.
@@ -41,6 +45,8 @@ public:
 
     void setLimit(std::size_t bytes) { limit = bytes; }
     std::size_t heldBytes() const { return held; }
+    // Bytes a new upload may still hold.
+    std::size_t room() const { return limit > held ? limit - held : 0; }
 
 private:
     std::map<std::uint64_t, std::vector<std::uint8_t>> uploads;

@@ -3,6 +3,7 @@
 #include <kavri/webengineview.h>
 
 #include "bridge/webeventdispatch.h"
+#include "bulk/blobreader.h"
 #include "pagescript/clientresources.h"
 #include "view/navigationguard.h"
 #include "view/pagelifecycle.h"
@@ -36,6 +37,11 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     lifecycle = new Kavri::PageLifecycle(eventDispatch, channel, this);
     connect(lifecycle, &Kavri::PageLifecycle::pageConnected, this, &WebEngineView::pageConnected);
     connect(lifecycle, &Kavri::PageLifecycle::pageGone, this, &WebEngineView::pageGone);
+    // Uploads of large files: the page hands over its blob's URL.
+    auto *blobs = new Kavri::BlobReader(this);
+    eventDispatch->setBlobReader([blobs](const QString &url, std::size_t limit, WebEventDispatch::BlobDone done) {
+        return blobs->read(url, limit, std::move(done));
+    });
     // A menu position from the page is in CSS pixels of the viewport.
     eventDispatch->setPagePointMapper(
         [this](const QPointF &point) { return mapToGlobal((point * zoomFactor()).toPoint()); });

@@ -5,6 +5,7 @@
 // what is held is bounded and goes with the page.
 #include "bridge/channelswap.h"
 #include "bridge/webeventdispatch.h"
+#include "bulk/blobrule.h"
 
 #include <kavri/eventmodule.h>
 
@@ -59,6 +60,9 @@ private slots:
     void badPartsChangeNothing();
     void heldBytesAreBounded();
     void uploadsGoWithThePage();
+    void onlyThePagesOwnBlobs_data();
+    void onlyThePagesOwnBlobs();
+    void blobsAreReadLater();
 
 private:
     std::unique_ptr<WebEventDispatch> dispatch;
@@ -150,6 +154,86 @@ void TestUpload::uploadsGoWithThePage()
     // Its room is free for the next page.
     QCOMPARE(dispatch->msgToQt(part("AAECAw==")), QStringLiteral(R"({"kavriUpload":2})"));
     QCOMPARE(sink->calls, 0);
+}
+
+void TestUpload::onlyThePagesOwnBlobs_data()
+{
+    QTest::addColumn<QString>("blob");
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<bool>("own");
+
+    const QString uuid = QStringLiteral("/0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
+    QTest::newRow("https") << "blob:https://app.example" + uuid << "https://app.example/index.html" << true;
+    QTest::newRow("qrc") << "blob:qrc:" + uuid << "qrc:///kavritest/page.html" << true;
+    QTest::newRow("port kept") << "blob:http://localhost:8080" + uuid << "http://localhost:8080/a/b" << true;
+    QTest::newRow("another host") << "blob:https://evil.example" + uuid << "https://app.example/" << false;
+    QTest::newRow("another port") << "blob:http://localhost:8081" + uuid << "http://localhost:8080/" << false;
+    QTest::newRow("another scheme") << "blob:http://app.example" + uuid << "https://app.example/" << false;
+    QTest::newRow("opaque origin") << "blob:null" + uuid << "file:///home/a/page.html" << false;
+    QTest::newRow("a file, not a blob") << QStringLiteral("file:///etc/passwd") << "file:///etc/page.html" << false;
+    QTest::newRow("an address of the origin itself")
+        << QStringLiteral("https://app.example/secret") << "https://app.example/" << false;
+    QTest::newRow("a path below the origin") << "blob:https://app.example/a" + uuid << "https://app.example/" << false;
+    QTest::newRow("user info") << "blob:https://u@app.example" + uuid << "https://app.example/" << false;
+    QTest::newRow("query") << "blob:https://app.example" + uuid + "?x" << "https://app.example/" << false;
+    QTest::newRow("no name") << QStringLiteral("blob:https://app.example/") << "https://app.example/" << false;
+    QTest::newRow("no document") << "blob:https://app.example" + uuid << QString() << false;
+}
+
+void TestUpload::onlyThePagesOwnBlobs()
+{
+    QFETCH(QString, blob);
+    QFETCH(QString, document);
+    QFETCH(bool, own);
+    QCOMPARE(Kavri::isOwnBlob(QUrl(blob), QUrl(document)), own);
+}
+
+void TestUpload::blobsAreReadLater()
+{
+    const QString blob = QStringLiteral(R"({"kavriUpload":{"blob":"blob:qrc:/b"}})");
+    QString refusal = QStringLiteral(R"({"error":"bad upload: not a blob of this page"})");
+    // Without a reader, as without a view, the page is told at once.
+    QCOMPARE(dispatch->msgToQt(blob), refusal);
+
+    std::vector<std::pair<QString, WebEventDispatch::BlobDone>> reads;
+    std::size_t room = 0;
+    bool accept = false;
+    dispatch->setBlobReader([&](const QString &url, std::size_t limit, WebEventDispatch::BlobDone done) {
+        room = limit;
+        if (!accept)
+            return false;
+        reads.emplace_back(url, std::move(done));
+        return true;
+    });
+    QCOMPARE(dispatch->msgToQt(blob), refusal);
+    QCOMPARE(dispatch->msgToQt(QStringLiteral(R"({"kavriUpload":{"blob":7}})")), refusal);
+    QVERIFY(reads.empty());
+
+    accept = true;
+    QSignalSpy answers(dispatch.get(), &WebEventDispatch::replyToWeb);
+    QCOMPARE(dispatch->msgToQt(blob), QStringLiteral(R"({"deferred":1})"));
+    QCOMPARE(dispatch->msgToQt(blob), QStringLiteral(R"({"deferred":2})"));
+    QCOMPARE(dispatch->msgToQt(blob), QStringLiteral(R"({"deferred":3})"));
+    QCOMPARE(reads.size(), std::size_t(3));
+    QCOMPARE(reads[0].first, QStringLiteral("blob:qrc:/b"));
+    QCOMPARE(room, Kavri::UploadStore::DefaultLimit);
+    QVERIFY(answers.isEmpty());
+
+    std::vector<std::uint8_t> bytes = {0, 1, 2};
+    reads[1].second(&bytes, nullptr);
+    reads[0].second(nullptr, "upload too large");
+    QCOMPARE(answers.size(), 2);
+    QCOMPARE(answers[0][0].toString(), QStringLiteral(R"({"deferred":2,"kavriUpload":1})"));
+    QCOMPARE(answers[1][0].toString(), QStringLiteral(R"({"deferred":1,"error":"upload too large"})"));
+    QCOMPARE(dispatch->msgToQt(finish(1)), QStringLiteral(R"({"data":"AAEC"})"));
+
+    // A read that ends after its page has gone leaves nothing behind.
+    dispatch->forgetPage();
+    std::vector<std::uint8_t> late = {9};
+    reads[2].second(&late, nullptr);
+    QCOMPARE(answers.size(), 2);
+    QCOMPARE(dispatch->msgToQt(part("")), QStringLiteral(R"({"kavriUpload":2})"));
+    QCOMPARE(dispatch->msgToQt(finish(2)), QStringLiteral(R"({"data":""})"));
 }
 
 KAVRI_TEST_MAIN(TestUpload)

@@ -5,12 +5,14 @@
 #include <kavri/webengineview.h>
 
 #include "bridge/webeventdispatch.h"
+#include "bulk/blobreader.h"
 #include "kavritest.h"
 #include "pagescript.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QtWidgets/QMenu>
 
 #include <chrono>
@@ -129,6 +131,7 @@ private Q_SLOTS:
     void deferredRequests_data();
     void deferredRequests();
     void slowRequestLeavesOthersAnswered();
+    void uploadsTakeTheBlobOrParts();
     void pushesAndUnsubscribe();
     void pushesFromAWorkerThreadArriveInOrder();
     void systemEvents_data();
@@ -385,6 +388,33 @@ void TestKavriClient::deferredRequests()
     QFETCH(QString, call);
     QFETCH(QString, outcome);
     QCOMPARE(run("return await " + call + ";"), json::parse(outcome.toStdString()));
+}
+
+// The host reads an upload from the page's blob; a host that reads none
+// gets it in parts. Either way the module sees the same bytes.
+void TestKavriClient::uploadsTakeTheBlobOrParts()
+{
+    const QString upload = QStringLiteral(
+        "const b = new Uint8Array(8 * 1024 * 1024 + 3); for (let i = 0; i < b.length; ++i) b[i] = i * 7 + 3;"
+        "return await kavri.request('t', 'upload', 2, { upload: b });");
+    const json expected = {{"ok", {{"size", 8 * 1024 * 1024 + 3}, {"broken", -1}, {"data", 2}}}};
+    QStringList downloads;
+    const auto watch = connect(view->page()->profile(), &QWebEngineProfile::downloadRequested, this,
+                               [&](auto *item) { downloads << item->url().toString(); });
+    QCOMPARE(run(upload), expected);
+    QCOMPARE(downloads.size(), 1);
+    QVERIFY2(downloads.front().startsWith(QLatin1String("blob:qrc:/")), qPrintable(downloads.front()));
+
+    auto *dispatch = view->findChild<WebEventDispatch *>();
+    dispatch->setBlobReader(nullptr);
+    const json outcome = run(upload);
+    auto *blobs = new Kavri::BlobReader(view.get());
+    dispatch->setBlobReader([blobs](const QString &url, std::size_t limit, WebEventDispatch::BlobDone done) {
+        return blobs->read(url, limit, std::move(done));
+    });
+    disconnect(watch);
+    QCOMPARE(outcome, expected);
+    QCOMPARE(downloads.size(), 1);
 }
 
 void TestKavriClient::slowRequestLeavesOthersAnswered()
