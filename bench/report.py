@@ -247,7 +247,19 @@ def startup(figures):
             difference=True)
 
 
-SECTIONS = (in_process, json_text, window, end_to_end, startup)
+def large_data(figures):
+    # A 20 MB file from the page: each road against the whole file as base64
+    # in one raw slot call. No goal: the fastest road is the one kavri.js takes.
+    for road, label in (("message", "one bridge request"), ("parts", "4 MB parts"), ("blob", "blob URL")):
+        compare(figures, f"upload 20 MB, {label}", f"upload/{road}/time", "upload/channel/time", " raw slot")
+        compare(figures, f"  host time, {label}", f"upload/{road}/host", "upload/channel/host", " raw slot")
+        compare(figures, f"  host peak, {label}", f"upload/{road}/hostpeak", "upload/channel/hostpeak", " raw slot",
+                difference=True)
+        compare(figures, f"  renderer peak, {label}", f"upload/{road}/rendererpeak", "upload/channel/rendererpeak",
+                " raw slot", difference=True)
+
+
+SECTIONS = (in_process, json_text, window, end_to_end, large_data, startup)
 
 
 def main(argv):
