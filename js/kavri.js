@@ -65,6 +65,40 @@
         }
     }
 
+    // A large reply, answer or push arrives as {"kavriBulk":"kavri-bulk:<name>"};
+    // its text is read once from the host's scheme.
+    const BULK = '{"kavriBulk":';
+
+    function isBulk(text) {
+        return typeof text === 'string' && text.startsWith(BULK);
+    }
+
+    function readBulk(notice) {
+        return new Promise((resolve, reject) => {
+            const request = new XMLHttpRequest();
+            request.open('GET', JSON.parse(notice).kavriBulk);
+            request.onload = () => (request.status === 200 ? resolve(request.responseText)
+                : reject(new KavriError('unreadable bulk text: ' + notice)));
+            request.onerror = () => reject(new KavriError('unreadable bulk text: ' + notice));
+            request.send();
+        });
+    }
+
+    // Pushes and answers are handled in the order they came, also while an
+    // earlier one is still being read; the rest of the time at once.
+    let backlog = 0;
+    let incoming = Promise.resolve();
+
+    function inOrder(text, handle) {
+        if (backlog === 0 && !isBulk(text)) {
+            handle(text);
+            return;
+        }
+        ++backlog;
+        const read = isBulk(text) ? readBulk(text) : Promise.resolve(text);
+        incoming = incoming.then(() => read).then(handle, reportLater).then(() => { --backlog; });
+    }
+
     const ready = new Promise((resolve, reject) => {
         if (typeof global.QWebChannel !== 'function') {
             reject(new KavriError('qwebchannel.js must be loaded before kavri.js'));
@@ -84,9 +118,12 @@
                 return;
             }
             dispatch = object;
-            dispatch.signalToWeb.connect(onPush);
+            dispatch.signalToWeb.connect((text) => inOrder(text, onPush));
             if (dispatch.replyToWeb)
-                dispatch.replyToWeb.connect(onDeferredAnswer);
+                dispatch.replyToWeb.connect((text) => inOrder(text, onDeferredAnswer));
+            // Large texts then come from the bulk scheme instead of the channel.
+            if (typeof dispatch.acceptBulk === 'function')
+                dispatch.acceptBulk();
             resolve();
         });
     });
@@ -276,6 +313,14 @@
             const onReply = (text) => {
                 if (id === undefined)
                     return;
+                if (isBulk(text)) {
+                    readBulk(text).then(onReply, (e) => {
+                        if (timer !== null)
+                            clearTimeout(timer);
+                        reject(new KavriError(e.message, module, event));
+                    });
+                    return;
+                }
                 let reply;
                 try {
                     reply = readReply(text, module, event);

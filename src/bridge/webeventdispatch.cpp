@@ -5,6 +5,7 @@
 #include "bridge/channelswap.h"
 #include "bridge/channeltext.h"
 #include "bridge/replyroute.h"
+#include "bulk/bulkbodies.h"
 #include "json/jsonwriter.h"
 
 #include <QtCore/QCoreApplication>
@@ -122,6 +123,8 @@ WebEventDispatch::~WebEventDispatch()
 {
     // Before anything else: replies answered from now on, on any thread, find nothing.
     replyRoute->cut();
+    if (bulkForget)
+        bulkForget();
     // The open menu's exec returns once we are gone, and its caller deletes it.
     if (openMenu)
         openMenu->close();
@@ -223,6 +226,9 @@ void WebEventDispatch::forgetPage()
 {
     openReplies.clear();
     uploads.clear();
+    bulkWanted = false;
+    if (bulkForget)
+        bulkForget();
     clientStarting = false;
 }
 
@@ -238,9 +244,9 @@ void WebEventDispatch::deliver(const QString &text, bool reply)
         heldPushes.push_back({text, reply});
     } else if (access == PageAccess::Allowed) {
         if (reply)
-            Q_EMIT replyToWeb(text);
+            Q_EMIT replyToWeb(bulkForm(text));
         else
-            Q_EMIT signalToWeb(text);
+            Q_EMIT signalToWeb(bulkForm(text));
     }
 }
 
@@ -266,7 +272,7 @@ QString WebEventDispatch::msgToQt(const QString &msg)
     }
 
     try {
-        return Kavri::writeChannelText(reply);
+        return bulkForm(Kavri::writeChannelText(reply));
     } catch (const std::exception &e) {
         return writeErrorReply(std::string("bad reply: ") + e.what());
     }
@@ -294,6 +300,25 @@ void WebEventDispatch::readBlob(const json &url, json &reply)
     lastReplyId = id;
     openReplies.insert(id);
     reply["deferred"] = id;
+}
+
+bool WebEventDispatch::acceptBulk()
+{
+    clientStarted();
+    if (!allowed() || !bulkKeep)
+        return false;
+    bulkWanted = true;
+    return true;
+}
+
+QString WebEventDispatch::bulkForm(const QString &text)
+{
+    if (!bulkWanted || text.size() < Kavri::BulkBodies::Threshold)
+        return text;
+    const QString name = bulkKeep(text);
+    if (name.isEmpty())
+        return text;
+    return QStringLiteral("{\"kavriBulk\":\"kavri-bulk:") + name + QStringLiteral("\"}");
 }
 
 QString WebEventDispatch::msgToQtSwapped(const QString &msg)

@@ -84,6 +84,13 @@ public:
     // The page that asked has gone: its deferred answers go nowhere, and
     // the uploads it did not finish are dropped.
     void forgetPage();
+    // Where large texts for the page are kept (keep gives the notice, or a
+    // null text to send the text itself), and dropped when its document ends.
+    void setBulkOutlet(std::function<QString(const QString &)> keep, std::function<void()> forget)
+    {
+        bulkKeep = std::move(keep);
+        bulkForget = std::move(forget);
+    }
     // Bytes all unfinished uploads may hold together.
     void setUploadLimit(std::size_t bytes) { uploads.setLimit(bytes); }
     // Starts reading a blob: URL the page made, of at most `limit` bytes,
@@ -117,6 +124,11 @@ public Q_SLOTS:
     // The reply is msgToQt's, unswapped.
     QString msgToQtSwapped(const QString &msg);
     bool sysmsgToQt(const QString &msg);
+    // The page's client reads large texts from the bulk scheme: until its
+    // document ends, a reply, deferred answer or push of Threshold units or
+    // more comes as {"kavriBulk":"kavri-bulk:<name>"} instead, whose body
+    // is the text. False when the host cannot serve them.
+    bool acceptBulk();
     void addEventModule(EventModule *eventModule, bool deleted = true);
 
 protected:
@@ -166,6 +178,11 @@ private:
     // Bytes the page sends in parts for a request of its own.
     Kavri::UploadStore uploads;
     std::function<bool(const QString &, std::size_t, BlobDone)> blobReader;
+    std::function<QString(const QString &)> bulkKeep;
+    std::function<void()> bulkForget;
+    bool bulkWanted = false;
+    // The text, or its notice once kept for the page to read.
+    QString bulkForm(const QString &text);
     std::shared_ptr<Kavri::ReplyRoute> replyRoute;
     // Deferred requests whose page waits for an answer.
     std::unordered_set<quint64> openReplies;

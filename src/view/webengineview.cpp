@@ -4,6 +4,8 @@
 
 #include "bridge/webeventdispatch.h"
 #include "bulk/blobreader.h"
+#include "bulk/bulkbodies.h"
+#include "bulk/bulkscheme.h"
 #include "pagescript/clientresources.h"
 #include "view/navigationguard.h"
 #include "view/pagelifecycle.h"
@@ -28,6 +30,9 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     // Pages load qrc:///kavri/kavri.js; a static link would drop the resource.
     Kavri::initClientResources();
 
+    // Before any page or profile: later, the scheme can no longer be registered.
+    const bool bulk = Kavri::registerBulkScheme();
+
     channel = new QWebChannel(this);
     eventDispatch = new WebEventDispatch(this);
     channel->registerObject(QStringLiteral("WebEventDispatch"), eventDispatch);
@@ -42,6 +47,14 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     eventDispatch->setBlobReader([blobs](const QString &url, std::size_t limit, WebEventDispatch::BlobDone done) {
         return blobs->read(url, limit, std::move(done));
     });
+    if (bulk) {
+        WebEventDispatch *const dispatch = eventDispatch;
+        eventDispatch->setBulkOutlet(
+            [this, dispatch](const QString &text) {
+                return Kavri::BulkBodies::instance().keep(text, this->page()->url(), dispatch);
+            },
+            [dispatch] { Kavri::BulkBodies::instance().forget(dispatch); });
+    }
     // A menu position from the page is in CSS pixels of the viewport.
     eventDispatch->setPagePointMapper(
         [this](const QPointF &point) { return mapToGlobal((point * zoomFactor()).toPoint()); });
@@ -68,6 +81,9 @@ WebEngineView::~WebEngineView()
     // The dispatcher outlives this part of the object while QWidget deletes
     // its children; an owned module's destructor must not reach onMessage then.
     QObject::disconnect(eventDispatch, nullptr, this, nullptr);
+    // Large texts are kept for this view's page, which goes now.
+    Kavri::BulkBodies::instance().forget(eventDispatch);
+    eventDispatch->setBulkOutlet(nullptr, nullptr);
 }
 
 void WebEngineView::setPage(QWebEnginePage *page)
@@ -90,6 +106,7 @@ void WebEngineView::preparePage(QWebEnginePage *page)
     page->setBackgroundColor(Qt::transparent);
     navigationGuard->watch(page);
     lifecycle->watch(page);
+    Kavri::serveBulkBodies(page->profile());
 }
 
 void WebEngineView::addEventModule(EventModule *eventModule, bool deleted)

@@ -6,6 +6,7 @@
 
 #include "bridge/webeventdispatch.h"
 #include "bulk/blobreader.h"
+#include "bulk/bulkbodies.h"
 #include "kavritest.h"
 #include "pagescript.h"
 
@@ -66,6 +67,15 @@ public:
             workers.emplace_back([reply = std::move(reply), delay]() mutable {
                 std::this_thread::sleep_for(std::chrono::milliseconds(delay));
                 reply.answer("from a worker");
+            });
+        } else if (event == "echo-big") {
+            // delay times é, " and \ then x: what the page's request for it sends.
+            std::string big;
+            for (int i = 0; i < delay; ++i)
+                big += "\xc3\xa9\"\\";
+            big += 'x';
+            QTimer::singleShot(0, this, [shared = std::make_shared<DeferredReply>(std::move(reply)), big] {
+                shared->answer(big);
             });
         } else if (event == "never") {
             kept.push_back(std::move(reply));
@@ -132,6 +142,7 @@ private Q_SLOTS:
     void deferredRequests();
     void slowRequestLeavesOthersAnswered();
     void uploadsTakeTheBlobOrParts();
+    void largeTextsComeFromTheBulkScheme();
     void pushesAndUnsubscribe();
     void pushesFromAWorkerThreadArriveInOrder();
     void systemEvents_data();
@@ -415,6 +426,40 @@ void TestKavriClient::uploadsTakeTheBlobOrParts()
     disconnect(watch);
     QCOMPARE(outcome, expected);
     QCOMPARE(downloads.size(), 1);
+}
+
+// Large replies, deferred answers and pushes come as notices and are read
+// from the bulk scheme; the page sees the same values, pushes in order.
+void TestKavriClient::largeTextsComeFromTheBulkScheme()
+{
+    const json outcome = run(QString::fromUtf8(R"js(
+        const big = String.fromCharCode(0xE9, 0x22, 0x5C).repeat(200 * 1024) + 'x';
+        const echoed = await kavri.request('t', 'echo', big);
+        const small = await kavri.request('t', 'echo', 'small');
+        const later = await kavri.request('later', 'echo-big', 200 * 1024);
+        window.pushed = [];
+        kavri.on('big', (data) => pushed.push(data === big ? 'big' : 'wrong'));
+        kavri.on('small', (data) => pushed.push(data));
+        return { echoed: echoed.data === big, small: small.data, later: later === big };
+    )js"));
+    QCOMPARE(outcome, json({{"ok", {{"echoed", true}, {"small", "small"}, {"later", true}}}}));
+
+    auto *dispatch = view->findChild<WebEventDispatch *>();
+    QSignalSpy pushes(dispatch, &WebEventDispatch::signalToWeb);
+    std::string big;
+    for (int i = 0; i < 200 * 1024; ++i)
+        big += "\xc3\xa9\"\\";
+    big += 'x';
+    clock->send("big", big);
+    clock->send("small", 1);
+    clock->send("big", big);
+    clock->send("small", 2);
+    QTRY_COMPARE_WITH_TIMEOUT(run(QStringLiteral("return pushed;")), json({{"ok", {"big", 1, "big", 2}}}), Timeout);
+    QCOMPARE(pushes.size(), 4);
+    QVERIFY2(pushes[0][0].toString().startsWith(QLatin1String("{\"kavriBulk\":\"kavri-bulk:")),
+             qPrintable(pushes[0][0].toString().left(80)));
+    QCOMPARE(pushes[1][0].toString(), QStringLiteral(R"({"data":1,"event":"small","module":"clock"})"));
+    QCOMPARE(Kavri::BulkBodies::instance().heldBytes(), std::size_t(0));
 }
 
 void TestKavriClient::slowRequestLeavesOthersAnswered()
