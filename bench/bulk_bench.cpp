@@ -11,9 +11,15 @@
 //                   base64 in one raw slot call), "message" (the same in one
 //                   bridge request), "parts" (the upload in 4 MB parts),
 //                   "blob" (the upload the host reads from a blob URL).
+//   answer/<kind>/<size>  a reply of 100 KB to 50 MB: the page's time until
+//                   it has the value, and the same host time and memory.
+//                   Kinds: "channel" (the reply on the channel), "bulk" (the
+//                   notice, then the text read from the bulk scheme).
 // Run under a display (xvfb-run). Options: --repetitions N, --out FILE.
 
 #include "benchsupport.h"
+
+#include "bridge/webeventdispatch.h"
 
 #include <kavri/eventmodule.h>
 #include <kavri/webengineview.h>
@@ -68,8 +74,14 @@ class SinkModule : public EventModule
 {
 public:
     SinkModule() : EventModule("sink") {}
-    bool onMessage(const std::string &, json &parameter) override
+    bool onMessage(const std::string &event, json &parameter) override
     {
+        if (event == "make") {
+            // A text of that many bytes, as large answers are.
+            const json &size = parameter["data"];
+            parameter["response"] = std::string(size.is_number_unsigned() ? size.get<std::size_t>() : 0, 'k');
+            return true;
+        }
         const json &upload = parameter["kavriUpload"];
         if (upload.is_binary())
             parameter["response"] = upload.get_binary().size();
@@ -117,6 +129,9 @@ public Q_SLOTS:
         return QJsonArray{(statusKb(0, "VmHWM") - hostBase) / 1024,
                           (statusKb(renderer, "VmHWM") - rendererBase) / 1024};
     }
+
+    // The page's client no longer reads large texts from the bulk scheme.
+    void channelForm() { view->findChild<WebEventDispatch *>()->forgetPage(); }
 
     void log(const QString &text) { std::fprintf(stderr, "page: %s\n", qPrintable(text)); }
 

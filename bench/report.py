@@ -139,9 +139,13 @@ def compare(figures, label, name, base_name, base_label="", goal=None, throughpu
             each = [x - y for x, y in pairs]
             cells["ratio"] = f"{value:+.1f} {unit}"
             cells["spread"] = f"{min(each):+.1f}..{max(each):+.1f}"
+        elif bmedian == 0:
+            # Nothing to compare with (a peak that did not rise at all).
+            row(label, **cells)
+            return
         else:
             value = median / bmedian
-            each = [x / y for x, y in pairs]
+            each = [x / y for x, y in pairs if y]
             cells["ratio"] = f"{value:.3f}x"
             cells["spread"] = f"{min(each):.2f}..{max(each):.2f}"
         if goal:
@@ -259,7 +263,22 @@ def large_data(figures):
                 " raw slot", difference=True)
 
 
-SECTIONS = (in_process, json_text, window, end_to_end, large_data, startup)
+def large_answers(figures):
+    # Replies read from the bulk scheme against the same replies on the
+    # channel. Below the threshold the text keeps the channel: no change.
+    time_goal = 0.5 if QT == 5 else 0.6
+    for size, label in (("102400", "100 KB"), ("1048576", "1 MB"), ("10485760", "10 MB"), ("52428800", "50 MB")):
+        large = size != "102400"
+        compare(figures, f"answer {label}, bulk scheme", f"answer/bulk/{size}/time", f"answer/channel/{size}/time",
+                " channel", goal=("<=", time_goal) if large else ("<=", 1.03))
+        compare(figures, f"  host time, answer {label}", f"answer/bulk/{size}/host", f"answer/channel/{size}/host",
+                " channel", goal=("<=", 0.3) if large else None)
+        for who in ("host", "renderer"):
+            compare(figures, f"  {who} peak, answer {label}", f"answer/bulk/{size}/{who}peak",
+                    f"answer/channel/{size}/{who}peak", " channel", goal=("<=", 0.4) if large else None)
+
+
+SECTIONS = (in_process, json_text, window, end_to_end, large_data, large_answers, startup)
 
 
 def main(argv):

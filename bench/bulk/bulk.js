@@ -142,6 +142,67 @@ async function uploads(o, repetitions) {
     }
 }
 
+// Reads a reply that may be a notice of the bulk scheme.
+function value(text) {
+    if (!text.startsWith('{"kavriBulk":'))
+        return Promise.resolve(JSON.parse(text));
+    return new Promise((resolve, reject) => {
+        const request = new XMLHttpRequest();
+        request.open('GET', JSON.parse(text).kavriBulk);
+        request.onload = () => resolve(JSON.parse(request.responseText));
+        request.onerror = () => reject(new Error('bulk read failed'));
+        request.send();
+    });
+}
+
+const answerSizes = [100 * 1024, 1024 * 1024, 10 * 1024 * 1024, 50 * 1024 * 1024];
+
+async function largeAnswers(o, repetitions) {
+    const kinds = ['channel', 'bulk'];
+    for (const size of answerSizes) {
+        const values = {};
+        for (const kind of kinds)
+            values[kind] = { time: [], host: [], hostPeak: [], rendererPeak: [] };
+        const reps = size >= 10 * 1024 * 1024 ? Math.max(3, Math.ceil(repetitions / 2)) : repetitions * 4;
+        for (let rep = -1; rep < reps; ++rep) {
+            for (const kind of rep % 2 ? kinds : kinds.slice().reverse()) {
+                if (kind === 'bulk')
+                    await invoke(o.WebEventDispatch, 'acceptBulk');
+                else
+                    await invoke(o.Bulk, 'channelForm');
+                await invoke(o.Bulk, 'resetPeaks');
+                const t0 = performance.now();
+                const outcome = await hostTime(o, async () => {
+                    const text = await invoke(o.WebEventDispatch, 'msgToQtSwapped',
+                                              swapText(JSON.stringify({ module: 'sink', event: 'make', data: size })));
+                    return (await value(text)).data;
+                });
+                const time = performance.now() - t0;
+                const peaks = await invoke(o.Bulk, 'peaks');
+                if (typeof outcome.result !== 'string' || outcome.result.length !== size) {
+                    errors.push(`answer/${kind}/${size}: the value is not the text`);
+                    continue;
+                }
+                if (rep < 0)
+                    continue;
+                values[kind].time.push(time);
+                values[kind].host.push(outcome.host / 1000);
+                values[kind].hostPeak.push(peaks[0]);
+                values[kind].rendererPeak.push(peaks[1]);
+            }
+        }
+        for (const kind of kinds) {
+            const v = values[kind];
+            figure(`answer/${kind}/${size}/time`, 'ms', v.time);
+            figure(`answer/${kind}/${size}/host`, 'ms', v.host);
+            figure(`answer/${kind}/${size}/hostpeak`, 'MB', v.hostPeak);
+            figure(`answer/${kind}/${size}/rendererpeak`, 'MB', v.rendererPeak);
+        }
+        o.Bulk.log(`answers of ${size} B done`);
+    }
+    await invoke(o.Bulk, 'channelForm');
+}
+
 async function run(o) {
     const repetitions = await invoke(o.Bulk, 'repetitionCount');
     o.WebEventDispatch.replyToWeb.connect((text) => {
@@ -152,6 +213,7 @@ async function run(o) {
             waiting(answer);
     });
     await uploads(o, repetitions);
+    await largeAnswers(o, repetitions);
 }
 
 window.addEventListener('load', () => {
