@@ -223,7 +223,9 @@ def end_to_end(figures):
     for size, size_label in SIZES.items():
         if int(size) <= 10 * 1024:
             compare(figures, f"deferred round trip {size_label}", f"deferred/deferred/{size}",
-                    f"deferred/plain/{size}", " plain", goal=("<=", 1.25))
+                    f"deferred/plain/{size}", " plain", goal=("<=", 1.15))
+            compare(figures, f"  answered from a worker {size_label}", f"deferred/worker/{size}",
+                    f"deferred/plain/{size}", " plain", goal=("<=", 1.15))
     f = need(figures, "menugap/max", "largest frame gap, context menu open")
     if f:
         worst = max(f.values)

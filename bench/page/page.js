@@ -152,20 +152,25 @@ async function deferredTrips(o, plan, request, reply, repetitions) {
             resolve(text);
     });
     const deferredRequest = request.replace('"module":"echo"', '"module":"later"');
+    const workerRequest = request.replace('"module":"echo"', '"module":"worker"');
+    const later = (text) => () => new Promise((resolve) => o.WebEventDispatch.msgToQt(text, (notice) => {
+        waiting.set(JSON.parse(notice).deferred, resolve);
+    }));
     const kinds = {
         plain: () => invoke(o.WebEventDispatch, 'msgToQt', request),
-        deferred: () => new Promise((resolve) => o.WebEventDispatch.msgToQt(deferredRequest, (notice) => {
-            waiting.set(JSON.parse(notice).deferred, resolve);
-        })),
+        deferred: later(deferredRequest),
+        worker: later(workerRequest),
     };
     // The answer holds the same data and its number: `,"deferred":N` more.
     const expected = { plain: reply.length, deferred: reply.length + ',"deferred":'.length };
-    const perCall = { deferred: [], plain: [] };
-    const wrong = { deferred: 0, plain: 0 };
+    expected.worker = expected.deferred;
+    const perCall = { deferred: [], worker: [], plain: [] };
+    const wrong = { deferred: 0, worker: 0, plain: 0 };
+    const all = Object.keys(perCall);
     for (let rep = 0; rep < repetitions; ++rep) {
-        const spent = { deferred: 0, plain: 0 };
+        const spent = { deferred: 0, worker: 0, plain: 0 };
         for (let b = 0; b * plan.block < plan.calls; ++b) {
-            const order = b % 2 ? ['plain', 'deferred'] : ['deferred', 'plain'];
+            const order = all.slice(b % all.length).concat(all.slice(0, b % all.length));
             for (const kind of order) {
                 const t0 = performance.now();
                 for (let i = 0; i < plan.block; ++i) {
