@@ -119,17 +119,18 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     QString msgToQt(const QString &msg);
+    bool sysmsgToQt(const QString &msg);
+    void addEventModule(EventModule *eventModule, bool deleted = true);
+    // Newer slots come last, so that the older ones keep their indices.
     // msgToQt of the text in the swapped form ('"' and '\\' traded for
     // U+E000 and U+E001), which Qt 6's channel reads without unescaping it.
     // The reply is msgToQt's, unswapped.
     QString msgToQtSwapped(const QString &msg);
-    bool sysmsgToQt(const QString &msg);
     // The page's client reads large texts from the bulk scheme: until its
     // document ends, a reply, deferred answer or push of Threshold units or
     // more comes as {"kavriBulk":"kavri-bulk:<name>"} instead, whose body
     // is the text. False when the host cannot serve them.
     bool acceptBulk();
-    void addEventModule(EventModule *eventModule, bool deleted = true);
 
 protected:
     void connectNotify(const QMetaMethod &signal) override;
