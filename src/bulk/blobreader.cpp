@@ -73,7 +73,7 @@ void BlobReader::downloadRequested(QObject *download)
         if (guarded && bytes > 0 && std::size_t(bytes) > read->limit)
             guarded->cancel();
     };
-    auto finished = [this, guarded, read, path] {
+    auto finished = [guarded, read, path] {
         if (!guarded || !read->done)
             return;
         const Done done = std::move(read->done);
