@@ -23,7 +23,7 @@ namespace Kavri {
 class BulkBodies
 {
 public:
-    static constexpr std::size_t Limit = 1024u * 1024 * 1024;
+    static constexpr std::size_t Limit = 256u * 1024 * 1024;
     // Texts from this many UTF-16 units on are quicker to read from the
     // scheme than to take from the channel; below it the scheme loses.
     static constexpr int Threshold = QT_VERSION_MAJOR < 6 ? 256 * 1024 : 512 * 1024;
