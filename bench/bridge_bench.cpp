@@ -22,6 +22,8 @@
 
 #include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -149,6 +151,28 @@ void send(benchmark::State &state)
         state.SkipWithError("pushes were lost");
 }
 
+// Deleting modules one by one, registered with a dispatcher, against the
+// same modules never registered: what the dispatcher adds to each deletion.
+void deleteModules(benchmark::State &state)
+{
+    const bool registered = state.range(0) != 0;
+    constexpr int Count = 10000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        WebEventDispatch table(nullptr);
+        std::vector<EchoModule *> modules;
+        modules.reserve(Count);
+        for (int i = 0; i < Count; ++i) {
+            modules.push_back(new EchoModule("m" + std::to_string(i)));
+            if (registered)
+                table.registerModule(modules.back(), false);
+        }
+        state.ResumeTiming();
+        for (EchoModule *module : modules)
+            delete module;
+    }
+}
+
 void sizes(benchmark::internal::Benchmark *b)
 {
     b->Arg(100)->Arg(10 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
@@ -173,6 +197,7 @@ int main(int argc, char **argv)
     sizes(benchmark::RegisterBenchmark("msgToQt", msgToQt));
     sizes(benchmark::RegisterBenchmark("msgToQtSwapped", msgToQtSwapped));
     sizes(benchmark::RegisterBenchmark("send", send));
+    benchmark::RegisterBenchmark("deleteModules", deleteModules)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -130,8 +130,13 @@ public Q_SLOTS:
                           (statusKb(renderer, "VmHWM") - rendererBase) / 1024};
     }
 
-    // The page's client no longer reads large texts from the bulk scheme.
-    void channelForm() { view->findChild<WebEventDispatch *>()->forgetPage(); }
+    // The page's client no longer reads large texts from the bulk scheme:
+    // the bridge takes what follows for a new document at the same address.
+    void channelForm()
+    {
+        Kavri::DocumentLife &documents = view->findChild<WebEventDispatch *>()->documents();
+        documents.begin(documents.origin(), true);
+    }
 
     void log(const QString &text) { std::fprintf(stderr, "page: %s\n", qPrintable(text)); }
 

@@ -160,6 +160,8 @@ def in_process(figures):
                               ("parse", "  toUtf8 + json::parse alone", None)):
         for size, size_label in SIZES.items():
             compare(figures, f"{label} {size_label}", f"{name}/{size}", f"baseline/{size}", goal=goal)
+    compare(figures, "delete 10,000 registered modules", "deleteModules/1", "deleteModules/0", " unregistered",
+            goal=("<=", 20))
 
 
 def json_text(figures):

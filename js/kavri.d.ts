@@ -72,13 +72,18 @@ declare namespace kavri {
         regions(): TitleBarRegion[];
     }
 
-    /** Resolves once the web channel is connected to the host. */
+    /**
+     * Resolves once the web channel is connected to the host; rejects with a
+     * KavriError when there is no channel, or with "origin not allowed" when
+     * the host's bridge does not answer this document.
+     */
     const ready: Promise<void>;
 
     interface RequestOptions {
         /**
          * Milliseconds to wait for the answer; past them the request rejects
-         * with a KavriError and a late answer is ignored. No limit when left out.
+         * with a KavriError ("no answer within N ms"), the host is told that
+         * nobody waits any more, and a late answer is ignored. No limit when left out.
          */
         timeout?: number;
         /**
@@ -88,6 +93,12 @@ declare namespace kavri {
          * once they have all arrived.
          */
         upload?: Blob | ArrayBuffer | ArrayBufferView;
+        /**
+         * Aborting it rejects the request at once with a KavriError
+         * ("request cancelled") and tells the host, whose answer then goes
+         * nowhere. An aborted signal rejects without sending anything.
+         */
+        signal?: AbortSignal;
     }
 
     /**
@@ -95,8 +106,8 @@ declare namespace kavri {
      * when undefined. Resolves with the module's answer (undefined when it
      * answered nothing), also when the module answers later
      * (a DeferredReply on the host); rejects with a KavriError when the
-     * module fails, drops the request ("request abandoned") or the timeout
-     * passes.
+     * module fails, drops the request ("request abandoned"), the timeout
+     * passes or the signal aborts.
      */
     function request<T = unknown>(module: string, event: string, data?: unknown,
                                   options?: RequestOptions): Promise<T>;
@@ -123,6 +134,7 @@ declare namespace kavri {
     /** Sends a system event to the host; resolves with the host's boolean answer. */
     function systemEvent(event: string, data?: unknown): Promise<boolean>;
 
+    /** The title bar's reports to the host, on by default. */
     const titleBar: TitleBar;
 }
 

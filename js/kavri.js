@@ -117,6 +117,11 @@
                 reject(new KavriError('the web channel has no WebEventDispatch object'));
                 return;
             }
+            // 0: the host's bridge does not answer this document.
+            if (object.bridgeVersion === 0) {
+                reject(new KavriError('origin not allowed'));
+                return;
+            }
             dispatch = object;
             dispatch.signalToWeb.connect((text) => inOrder(text, onPush));
             if (dispatch.replyToWeb)
@@ -284,39 +289,71 @@
         return id;
     }
 
+    // Tells the host that nobody waits for deferred request id any more.
+    function cancelOnHost(id) {
+        call('msgToQt', { cancel: id }).catch(ignoreFailure);
+    }
+
+    function readOptions(options) {
+        const timeout = options && options.timeout;
+        const signal = options && options.signal;
+        if (timeout !== undefined && timeout !== null && (typeof timeout !== 'number' || !(timeout >= 0)))
+            throw new TypeError('kavri.request: timeout must be a number of milliseconds');
+        if (signal !== undefined && signal !== null
+                && (typeof signal.addEventListener !== 'function' || typeof signal.aborted !== 'boolean'))
+            throw new TypeError('kavri.request: signal must be an AbortSignal');
+        return { timeout: timeout === undefined ? null : timeout, signal: signal || null };
+    }
+
     // envelope holds "module", "event" and any further members; onReplied
     // sees a reply that is not a failure inside the channel's callback.
     function exchange(envelope, data, options, onReplied) {
         const module = envelope.module, event = envelope.event;
-        const timeout = options && options.timeout;
         return new Promise((resolve, reject) => {
+            // A bad option rejects, as the executor turns the throw into a rejection.
+            const { timeout, signal } = readOptions(options);
             let timer = null;
+            // null: no reply yet; a number: the deferred id; undefined: given up here.
             let id = null;
-            const finish = (reply) => {
+            const stopWatching = () => {
                 if (timer !== null)
                     clearTimeout(timer);
+                timer = null;
+                if (signal)
+                    signal.removeEventListener('abort', onAbort);
+            };
+            const finish = (reply) => {
+                stopWatching();
                 settle(reply, module, event, resolve, reject);
             };
-            if (timeout !== undefined && timeout !== null) {
-                if (typeof timeout !== 'number' || !(timeout >= 0))
-                    throw new TypeError('kavri.request: timeout must be a number of milliseconds');
-                timer = setTimeout(() => {
-                    timer = null;
-                    if (id !== null)
-                        deferred.delete(id);
-                    id = undefined;
-                    reject(new KavriError('no answer within ' + timeout + ' ms', module, event));
-                }, timeout);
+            // Rejects now; the host learns it once it has said which request waits.
+            const giveUp = (message) => {
+                stopWatching();
+                if (typeof id === 'number') {
+                    deferred.delete(id);
+                    cancelOnHost(id);
+                }
+                id = undefined;
+                reject(new KavriError(message, module, event));
+            };
+            const onAbort = () => giveUp('request cancelled');
+            if (signal && signal.aborted) {
+                reject(new KavriError('request cancelled', module, event));
+                return;
             }
+            if (signal)
+                signal.addEventListener('abort', onAbort, { once: true });
+            if (timeout !== null)
+                timer = setTimeout(() => giveUp('no answer within ' + timeout + ' ms'), timeout);
             // The reply is looked at in the channel's callback itself, so a
             // deferred request is waiting before its answer can arrive.
             const onReply = (text) => {
-                if (id === undefined)
-                    return;
+                // Read also when given up here: the host keeps it until then.
                 if (isBulk(text)) {
                     readBulk(text).then(onReply, (e) => {
-                        if (timer !== null)
-                            clearTimeout(timer);
+                        if (id === undefined)
+                            return;
+                        stopWatching();
                         reject(new KavriError(e.message, module, event));
                     });
                     return;
@@ -325,12 +362,19 @@
                 try {
                     reply = readReply(text, module, event);
                 } catch (e) {
-                    if (timer !== null)
-                        clearTimeout(timer);
+                    if (id === undefined)
+                        return;
+                    stopWatching();
                     reject(e);
                     return;
                 }
-                if (typeof reply.deferred === 'number' && !('data' in reply) && !('error' in reply)) {
+                const isDeferred = typeof reply.deferred === 'number' && !('data' in reply) && !('error' in reply);
+                if (id === undefined) {
+                    if (isDeferred)
+                        cancelOnHost(reply.deferred);
+                    return;
+                }
+                if (isDeferred) {
                     id = reply.deferred;
                     deferred.set(id, finish);
                     return;
@@ -340,8 +384,7 @@
                 finish(reply);
             };
             call('msgToQt', envelope, data, onReply).catch((e) => {
-                if (timer !== null)
-                    clearTimeout(timer);
+                stopWatching();
                 reject(e);
             });
         });

@@ -190,13 +190,30 @@ bool SlowModule::handle(const std::string &eventName, json &parameter)
         return false;
     const json data = dataOf(parameter);
     const int ms = data.is_object() && data.value("ms", json()).is_number_integer() ? data["ms"].get<int>() : 1500;
-    // Answered later through the reply; the module returns at once.
+    // Answered later through the reply; the module returns at once. The job
+    // reports its progress to the document that asked only, and stops as
+    // soon as nobody waits (the page cancelled, reloaded or went).
     auto reply = std::make_shared<DeferredReply>(DeferredReply::take(parameter));
-    QTimer::singleShot(std::max(0, std::min(ms, 10000)), this, [this, reply, ms] {
+    const int total = std::max(0, std::min(ms, 10000));
+    auto *job = new QTimer(this);
+    job->setInterval(250);
+    auto elapsed = std::make_shared<int>(0);
+    connect(job, &QTimer::timeout, this, [this, job, reply, elapsed, total, ms] {
+        *elapsed += job->interval();
+        if (*elapsed < total) {
+            reply->send("progress", {{"done", *elapsed}, {"of", total}});
+            return;
+        }
+        job->deleteLater();
         const json answer = {{"done", true}, {"ms", ms}};
         trace(getName(), "page", "later answer", answer);
         reply->answer(answer);
     });
+    reply->whenNotWaiting(job, [this, job] {
+        trace(getName(), "page", "job stopped", "nobody waits");
+        job->deleteLater();
+    });
+    job->start();
     return true;
 }
 

@@ -2,7 +2,10 @@
 // SPDX-License-Identifier: MIT
 #include "mainwindow.h"
 
+#include <kavri/appscheme.h>
+#include <kavri/devserver.h>
 #include <kavri/signaleventmodule.h>
+#include <kavri/testendpoint.h>
 #include <kavri/webengineview.h>
 
 #include <QtCore/QCommandLineParser>
@@ -35,7 +38,11 @@ static void startSelfTest(WebEngineView *view)
 
 int main(int argc, char **argv)
 {
-    // QtWebEngine needs a shared GL context, set before the application exists.
+    // Before the application exists: the page's scheme, kavri://app/, the
+    // test endpoint (KAVRI_TEST_ENDPOINT=1 opens the one that the end-to-end
+    // tests in e2e/ drive) and the shared GL context that QtWebEngine needs.
+    Kavri::AppScheme::registerScheme();
+    TestEndpoint::enableFromEnvironment();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kavri Template"));
@@ -45,12 +52,21 @@ int main(int argc, char **argv)
     const QCommandLineOption selfTest(QStringLiteral("self-test"),
                                       QStringLiteral("Let the page check the bridge, then exit (0: passed)."));
     parser.addOption(selfTest);
+    // Read by Kavri::DevServer; named here for --help.
+    parser.addOption(QCommandLineOption(QStringLiteral("dev-url"),
+                                        QStringLiteral("Show the page from a dev server (such as http://localhost:5173/) "
+                                                       "instead of the built-in one, with DevTools; also KAVRI_DEV_URL."),
+                                        QStringLiteral("url")));
     parser.process(app);
 
-    QUrl page(QStringLiteral("qrc:///page/index.html"));
+    const Kavri::DevServer devServer = Kavri::DevServer::fromArguments(app.arguments());
+    if (!devServer.problem().isEmpty())
+        QTextStream(stderr) << "dev server not used: " << devServer.problem() << '\n';
+    QUrl page = devServer.pageUrl(Kavri::AppScheme::url(QStringLiteral("/index.html")));
     if (parser.isSet(selfTest))
         page.setQuery(QStringLiteral("self-test"));
     MainWindow window(page);
+    devServer.attach(window.view());
     if (parser.isSet(selfTest))
         startSelfTest(window.view());
     window.show();

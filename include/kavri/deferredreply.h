@@ -12,9 +12,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class DeferredReplyPrivate;
+class QObject;
 
 /*!
  * The reply to a page request, taken by a module to answer it later.
@@ -23,8 +26,14 @@ class DeferredReplyPrivate;
  * is told at once that its answer will come, and every other request goes on
  * being answered. Later, from any thread, call answer() or fail() exactly
  * once: the answer reaches the page from the GUI thread. A reply dropped
- * without an answer fails with "request abandoned". Once the view, its
- * dispatcher or the page that asked is gone, answering does nothing.
+ * without an answer fails with "request abandoned".
+ *
+ * Each reply belongs to the document that asked: once that document is gone
+ * (the page navigated, reloaded or its renderer died), the page cancelled the
+ * request (an AbortSignal or a timeout of kavri.request()), or the view is
+ * gone, answering does nothing and no answer reaches another document. A job
+ * can ask isWaiting() and be told by whenNotWaiting() so that it stops, and
+ * its progress pushes sent with send() reach only the document that asked.
  *
  * A reply has one owner: it can be moved, not copied, and is used from one
  * thread at a time (any thread).
@@ -60,6 +69,31 @@ public:
 
     /*! True until the reply is answered, failed, dropped or moved from. */
     bool isPending() const noexcept;
+
+    /*!
+     * True while the reply is pending and the page still waits for it: the
+     * document that asked is still there and has not cancelled the request.
+     * Callable from any thread.
+     */
+    bool isWaiting() const noexcept;
+    /*!
+     * Calls \a callback once, on \a context's thread and from its event loop,
+     * when the page stops waiting for this request (its document went, or it
+     * cancelled the request); soon after this call when it already has. Not
+     * called once \a context is destroyed, nor for a request that was
+     * answered while the page still waited. Does nothing when not pending.
+     */
+    void whenNotWaiting(const QObject *context, std::function<void()> callback);
+
+    /*!
+     * Pushes the event \a eventName, without data, as the module that took
+     * the reply, to the document that asked only: after that document has
+     * gone it reaches no page. Does nothing once the page no longer waits.
+     * Callable from any thread while the reply is pending.
+     */
+    void send(const std::string &eventName);
+    /*! Pushes \a eventName with \a data to the document that asked. \sa send() */
+    void send(const std::string &eventName, const json &data);
 
     /*!
      * Answers the request with \a data, like a "response": the page's request

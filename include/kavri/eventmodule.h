@@ -13,11 +13,13 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QUrl>
 
 // Modules read and write the envelope's values.
 #include <nlohmann/json.hpp>
 
 #include <list>
+#include <memory>
 #include <string>
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
@@ -34,6 +36,7 @@ template <>
 struct QTypeTraits::has_ostream_operator<QDebug, json> : std::false_type {};
 #endif
 
+class EventModuleLane;
 class QMenu;
 class ShareEventModule;
 class WebEventDispatch;
@@ -50,8 +53,10 @@ class WebEventDispatch;
  * A module lives on the GUI thread, where its handlers are called. send()
  * and broadcast() may also be called from any other thread while the module
  * lives: the push is written there and sent from the GUI thread, after the
- * pushes that thread made before it. To answer a request later, take its
- * DeferredReply in onMessage().
+ * pushes that thread made before it. Pushes from other threads that the GUI
+ * thread has not sent yet are bounded for the whole process; one beyond the
+ * bound is dropped and counted (WebEngineView::droppedPushCount()). To answer
+ * a request later, take its DeferredReply in onMessage().
  */
 class KAVRI_EXPORT EventModule : public QObject
 {
@@ -94,6 +99,14 @@ public:
     virtual void contextMenu(const json &data, QMenu *menu);
 
     /*!
+     * The URL of the document whose request is being handled, as it
+     * committed (a later history.pushState does not change it): valid inside
+     * onMessage() and contextMenu() (and a share's), empty elsewhere. Take
+     * what a later answer needs from it while still inside.
+     */
+    static QUrl callerOrigin();
+
+    /*!
      * Pushes the event \a eventName, without data, to the page of the view
      * that registered the module; nothing happens before it is registered.
      * Callable from any thread while the module lives.
@@ -115,11 +128,14 @@ private:
     // The push envelope is written straight from its parts: data is not copied.
     void sentToWeb(const std::string &eventName, const json *data);
     void broadcastToWeb(const std::string &eventName, const json *data);
+    void droppedFromThread();
 
     std::list<ShareEventModule *> shareModules;
     std::string name;
     // Guarded: a module may outlive the view that registered it.
     QPointer<WebEventDispatch> dispatcher;
+    // What pushes from other threads found no room for, told to the view once per turn.
+    std::shared_ptr<EventModuleLane> lane;
 };
 
 #include <kavri/shareeventmodule.h>

@@ -85,6 +85,15 @@ public:
      */
     void addEventModule(EventModule *eventModule, bool deleted = true);
     /*!
+     * Registers \a eventModule as above, for documents from \a origins only
+     * (each judged as allowOrigin() judges it); an empty list means every
+     * document the bridge answers. A request from any other document is
+     * answered exactly as for a module that is not there,
+     * {"error":"can't find module handler"}. EventModule::callerOrigin() tells
+     * the module which document is asking.
+     */
+    void addEventModule(EventModule *eventModule, bool deleted, const QList<QUrl> &origins);
+    /*!
      * Connects \a receiver's slot bool onMessage(const std::string&, json&)
      * to the page's system events (kavri.systemEvent()), after the handlers
      * added before it. The page gets the last handler's result. The
@@ -140,21 +149,44 @@ public:
     /*! Whether refused navigations are turned back. \sa setNavigationRestricted() */
     bool isNavigationRestricted() const;
 
+    /*!
+     * How many pushes and answers were dropped so far because they found no
+     * room: more than the outbox holds for the page while a navigation is
+     * under way, or more than the process holds for pushes from other
+     * threads. \sa pushesDropped()
+     */
+    quint64 droppedPushCount() const;
+
 Q_SIGNALS:
+    /*!
+     * Emitted, at most once per turn of the event loop, when pushes or
+     * answers were dropped for want of room; \a total is droppedPushCount().
+     */
+    void pushesDropped(quint64 total);
     /*! Emitted when a document the bridge does not answer, at \a url, has committed in the page. */
     void bridgeRefused(const QUrl &url);
     /*!
-     * Emitted when a page's channel client has connected; it receives pushes
+     * Emitted when the client of a document the bridge answers has connected,
+     * once per document (never for a refused one); it receives pushes
      * from now on, so this is the moment to send it its first state. Pushes
      * sent while no client is connected (before this, and after pageGone())
      * are lost.
      */
     void pageConnected();
     /*!
-     * Emitted when the page's document has gone: a reload or navigation
-     * started, or its renderer died (\a crashed true). Its deferred requests
-     * are dropped. After a crash the next load (reload() or any other) gets
-     * the bridge back with the same modules; until then pushes are dropped.
+     * Emitted when the page's document whose client had connected has gone:
+     * the next document committed in its place (a reload, a navigation), or
+     * its renderer died (\a crashed true, told even when no client had
+     * connected). A navigation that replaces nothing (refused, stopped, a
+     * download) is no end. Its deferred requests are dropped and their replies
+     * told that nobody waits, its open menu closes, and nothing meant for it
+     * reaches the next document. After a crash the next load (reload() or any
+     * other) gets the bridge back with the same modules; until then pushes are
+     * dropped.
+     *
+     * This and every other signal of the view's bridge is emitted from the
+     * event loop, after whatever caused it has returned: a receiver may
+     * delete the view.
      */
     void pageGone(bool crashed);
 

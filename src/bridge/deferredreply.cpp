@@ -2,7 +2,10 @@
 // SPDX-License-Identifier: MIT
 #include <kavri/deferredreply.h>
 
+#include "bridge/channeltext.h"
 #include "bridge/replyroute.h"
+#include "bridge/replystate.h"
+#include "bridge/sendbudget.h"
 #include "bridge/webeventdispatch.h"
 
 #include <QtCore/QThread>
@@ -39,6 +42,26 @@ void ReplyRoute::deliver(quint64 id, const char *member, nlohmann::json value)
             target->settleDeferred(id, member, std::move(value));
         },
         Qt::QueuedConnection);
+}
+
+void ReplyRoute::push(quint64 document, const QString &text)
+{
+    QMutexLocker lock(&mutex);
+    WebEventDispatch *target = dispatcher;
+    if (!target)
+        return;
+    if (QThread::currentThread() == target->thread()) {
+        lock.unlock();
+        target->pushToDocument(document, text);
+        return;
+    }
+    std::shared_ptr<void> room = SendBudget::take(std::size_t(text.size()) * sizeof(QChar));
+    if (!room) {
+        QMetaObject::invokeMethod(target, [target] { target->countDropped(1); }, Qt::QueuedConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        target, [target, document, text, room] { target->pushToDocument(document, text); }, Qt::QueuedConnection);
 }
 
 } // namespace Kavri
@@ -82,6 +105,29 @@ bool DeferredReply::isPending() const noexcept
     return bool(d);
 }
 
+bool DeferredReply::isWaiting() const noexcept
+{
+    return d && d->ticket.state->isWaiting();
+}
+
+void DeferredReply::whenNotWaiting(const QObject *context, std::function<void()> callback)
+{
+    if (d)
+        d->ticket.state->listen(context, std::move(callback));
+}
+
+void DeferredReply::send(const std::string &eventName)
+{
+    if (d && d->ticket.state->isWaiting())
+        d->route->push(d->ticket.document, Kavri::writePushText(eventName, nullptr, d->module));
+}
+
+void DeferredReply::send(const std::string &eventName, const nlohmann::json &data)
+{
+    if (d && d->ticket.state->isWaiting())
+        d->route->push(d->ticket.document, Kavri::writePushText(eventName, &data, d->module));
+}
+
 void DeferredReply::answer(const nlohmann::json &data)
 {
     if (d)
@@ -98,5 +144,8 @@ void DeferredReply::settle(const char *member, nlohmann::json value)
 {
     // Taken out first: whatever happens next, the reply is no longer pending.
     const std::unique_ptr<DeferredReplyPrivate> settled = std::move(d);
-    settled->route->deliver(settled->id, member, std::move(value));
+    // Nobody waits: the answer would go nowhere, so it costs nothing.
+    if (!settled->ticket.state->isWaiting())
+        return;
+    settled->route->deliver(settled->ticket.id, member, std::move(value));
 }

@@ -3,12 +3,16 @@
 #ifndef KAVRI_REPLYROUTE_H
 #define KAVRI_REPLYROUTE_H
 
+#include "bridge/replyregistry.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QtCore/QMutex>
+#include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
 #include <memory>
+#include <string>
 
 class WebEventDispatch;
 
@@ -27,6 +31,8 @@ public:
     // Settles request id on the dispatcher's thread: at once when called
     // there, otherwise queued behind what this thread posted before.
     void deliver(quint64 id, const char *member, nlohmann::json value);
+    // Pushes text to document only, the same way.
+    void push(quint64 document, const QString &text);
 
 private:
     QMutex mutex;
@@ -39,7 +45,9 @@ class DeferredReplyPrivate
 {
 public:
     std::shared_ptr<Kavri::ReplyRoute> route;
-    quint64 id;
+    Kavri::ReplyRegistry::Ticket ticket;
+    // The module that took the reply, which its pushes come from.
+    std::string module;
 };
 
 #endif // KAVRI_REPLYROUTE_H

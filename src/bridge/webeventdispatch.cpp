@@ -5,6 +5,7 @@
 #include "bridge/channelswap.h"
 #include "bridge/channeltext.h"
 #include "bridge/replyroute.h"
+#include "bridge/replystate.h"
 #include "bulk/bulkbodies.h"
 #include "json/jsonwriter.h"
 
@@ -13,7 +14,6 @@
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtGui/QCursor>
-#include <QAction>
 #include <QtWidgets/QMenu>
 
 #include <algorithm>
@@ -91,31 +91,50 @@ bool readMenuPosition(const json &request, std::optional<QPointF> &position)
     return true;
 }
 
-// What the page is told of a chosen action: its object name, else its text
-// without mnemonic marks.
-json actionName(const QAction *action)
-{
-    if (!action->objectName().isEmpty())
-        return action->objectName().toStdString();
-    const QString text = action->text();
-    QString plain;
-    plain.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
-            ++i;
-        plain += text[i];
-    }
-    return plain.toStdString();
-}
-
 } // namespace
 
 std::vector<WebEventDispatch::CallInProgress *> WebEventDispatch::callStack;
 
+namespace {
+
+using Contact = Kavri::DocumentLife::Contact;
+
+const QString &refusedReply()
+{
+    // One shared text: a refused document that keeps asking costs no allocation per answer.
+    static const QString text = QStringLiteral("{\"error\":\"origin not allowed\"}");
+    return text;
+}
+
+} // namespace
+
 WebEventDispatch::WebEventDispatch(QObject *parent)
     : QObject(parent)
+    , out(&life,
+          [this](const QString &text, Kavri::Outbox::Kind kind) {
+              if (kind == Kavri::Outbox::Kind::Answer)
+                  Q_EMIT replyToWeb(bulkForm(text));
+              else
+                  Q_EMIT signalToWeb(bulkForm(text));
+          },
+          this)
+    , menus(&life,
+            [this](const std::string &module, const json &action, quint64 document) {
+                reportMenuClosed(module, action, document);
+            },
+            this)
     , replyRoute(std::make_shared<Kavri::ReplyRoute>(this))
 {
+    connect(&life, &Kavri::DocumentLife::ended, this, [this](quint64 document) {
+        registry.forgetDocument(document);
+        clientStarting = false;
+        refusedCalls = 0;
+        // What the document sent and was kept for it goes with it.
+        uploads.clear();
+        bulkWanted = false;
+        if (bulkForget)
+            bulkForget();
+    });
     dispatcherRegistry.push_back(this);
 }
 
@@ -123,14 +142,9 @@ WebEventDispatch::~WebEventDispatch()
 {
     // Before anything else: replies answered from now on, on any thread, find nothing.
     replyRoute->cut();
+    registry.forgetDocument(life.current());
     if (bulkForget)
         bulkForget();
-    // The open menu's exec returns once we are gone, and its caller deletes it.
-    if (openMenu)
-        openMenu->close();
-    for (PendingMenu &pending : pendingMenus)
-        delete pending.menu.data();
-    pendingMenus.clear();
     for (CallInProgress *call : callStack) {
         if (call->dispatcher == this)
             call->dispatcher = nullptr;
@@ -138,6 +152,7 @@ WebEventDispatch::~WebEventDispatch()
     // Taken out first: an owned module's destructor may reach back into us.
     auto table = std::move(eventModules);
     eventModules.clear();
+    moduleNames.clear();
     // Deleting one owned module may destroy another one (a share that it
     // holds, or whatever its destructor deletes): guarded, nothing goes twice.
     std::vector<QPointer<EventModule>> owned;
@@ -162,44 +177,52 @@ void WebEventDispatch::emitToAll(const QString &text)
     }
 }
 
-void WebEventDispatch::setPageAccess(PageAccess state)
+bool WebEventDispatch::admitted(Contact contact)
 {
-    access = state;
-    if (access == PageAccess::Held)
-        return;
-    std::vector<HeldPush> pending = std::move(heldPushes);
-    heldPushes.clear();
-    if (access != PageAccess::Allowed)
-        return;
-    QPointer<WebEventDispatch> self(this);
-    for (const HeldPush &push : pending) {
-        // A receiver may destroy us, or a navigation may start in between.
-        if (!self)
-            return;
-        deliver(push.text, push.reply);
-    }
+    life.contact(contact);
+    if (life.isAllowed())
+        return true;
+    countRefused();
+    return false;
 }
 
-bool WebEventDispatch::allowed()
+void WebEventDispatch::countRefused()
 {
-    if (access == PageAccess::Held)
-        return accessCheck && accessCheck();
-    return access == PageAccess::Allowed;
+    if (++refusedCalls != MaxRefusedCalls)
+        return;
+    const quint64 document = life.current();
+    QMetaObject::invokeMethod(
+        this, [this, document] {
+            if (life.current() != document || life.isAllowed())
+                return;
+            if (const auto listener = refusedFloodListener)
+                listener();
+        },
+        Qt::QueuedConnection);
 }
 
 void WebEventDispatch::pushToPage(const QString &text)
 {
-    deliver(text, false);
+    out.post(text, Kavri::Outbox::Kind::Push);
+}
+
+void WebEventDispatch::pushToDocument(quint64 document, const QString &text)
+{
+    if (document != 0)
+        out.post(text, Kavri::Outbox::Kind::Push, document);
 }
 
 int WebEventDispatch::bridgeVersion()
 {
+    // A client starts in the document that has committed: the watcher may
+    // learn only now that it is a new one.
+    life.contact(Contact::ClientStart);
     // Before its first call the new client still subscribes to pushes:
     // only then is it told, unless the subscription is already there.
     clientStarting = true;
     if (isSignalConnected(QMetaMethod::fromSignal(&WebEventDispatch::signalToWeb)))
         clientStarted();
-    return 2;
+    return life.isAllowed() ? 2 : 0;
 }
 
 void WebEventDispatch::connectNotify(const QMetaMethod &signal)
@@ -213,48 +236,26 @@ void WebEventDispatch::clientStarted()
     if (!clientStarting)
         return;
     clientStarting = false;
+    const quint64 document = life.current();
     // Queued: we are inside the channel's handling of the client's message.
     QMetaObject::invokeMethod(
-        this, [this] {
-            if (clientListener)
-                clientListener();
+        this, [this, document] {
+            // A refused document is not connected; nor is one already gone.
+            if (life.current() != document || !life.isAllowed() || !life.clientStarted())
+                return;
+            // A copy: the listener's receiver may delete us, and the function with us.
+            if (const auto listener = clientListener)
+                listener();
         },
         Qt::QueuedConnection);
 }
 
-void WebEventDispatch::forgetPage()
-{
-    openReplies.clear();
-    uploads.clear();
-    bulkWanted = false;
-    if (bulkForget)
-        bulkForget();
-    clientStarting = false;
-}
-
-void WebEventDispatch::deliver(const QString &text, bool reply)
-{
-    if (rendererGone)
-        return;
-    // A push is sent ahead of a commit that may already be on its way: while
-    // held, only a settled verdict lets it through.
-    if (access == PageAccess::Held && accessCheck)
-        accessCheck();
-    if (access == PageAccess::Held) {
-        heldPushes.push_back({text, reply});
-    } else if (access == PageAccess::Allowed) {
-        if (reply)
-            Q_EMIT replyToWeb(bulkForm(text));
-        else
-            Q_EMIT signalToWeb(bulkForm(text));
-    }
-}
-
 QString WebEventDispatch::msgToQt(const QString &msg)
 {
+    // Judged first: the message may be the first sign of its document.
+    if (!admitted(Contact::Message))
+        return refusedReply();
     clientStarted();
-    if (!allowed())
-        return QStringLiteral("{\"error\":\"origin not allowed\"}");
     json request;
     try {
         request = Kavri::readChannelText(msg);
@@ -280,11 +281,16 @@ QString WebEventDispatch::msgToQt(const QString &msg)
 
 void WebEventDispatch::readBlob(const json &url, json &reply)
 {
-    const quint64 id = lastReplyId + 1;
+    if (!url.is_string() || !blobReader) {
+        reply["error"] = "bad upload: not a blob of this page";
+        return;
+    }
+    const Kavri::ReplyRegistry::Ticket ticket = registry.issue(life.current());
+    const quint64 id = ticket.id;
     const QPointer<WebEventDispatch> self(this);
-    auto done = [self, id](std::vector<std::uint8_t> *bytes, const char *error) {
-        // Its page has gone: the bytes are nobody's.
-        if (!self || self->openReplies.count(id) == 0)
+    auto done = [self, id, state = ticket.state](std::vector<std::uint8_t> *bytes, const char *error) {
+        // Its document has gone, or the page gave up: the bytes are nobody's.
+        if (!self || !state->isWaiting())
             return;
         json taken = bytes ? self->uploads.adopt(std::move(*bytes)) : json{{"error", error}};
         if (const json *failure = member(taken, "error"))
@@ -292,20 +298,21 @@ void WebEventDispatch::readBlob(const json &url, json &reply)
         else
             self->settleDeferred(id, "kavriUpload", std::move(taken["kavriUpload"]));
     };
-    if (!url.is_string() || !blobReader
-        || !blobReader(QString::fromStdString(url.get<std::string>()), uploads.room(), std::move(done))) {
+    if (!blobReader(QString::fromStdString(url.get<std::string>()), uploads.room(), std::move(done))) {
+        ticket.state->stop();
         reply["error"] = "bad upload: not a blob of this page";
         return;
     }
-    lastReplyId = id;
-    openReplies.insert(id);
+    registry.open(ticket);
     reply["deferred"] = id;
 }
 
 bool WebEventDispatch::acceptBulk()
 {
+    if (!admitted(Contact::Message))
+        return false;
     clientStarted();
-    if (!allowed() || !bulkKeep)
+    if (!bulkKeep)
         return false;
     bulkWanted = true;
     return true;
@@ -328,6 +335,10 @@ QString WebEventDispatch::msgToQtSwapped(const QString &msg)
 
 void WebEventDispatch::handleRequest(json &request, json &reply)
 {
+    if (const json *cancel = member(request, "cancel")) {
+        cancelRequest(*cancel, reply);
+        return;
+    }
     // A part of an upload names no module; the request it is for names both.
     const json *upload = member(request, "kavriUpload");
     if (upload && !member(request, "module")) {
@@ -343,7 +354,9 @@ void WebEventDispatch::handleRequest(json &request, json &reply)
         return;
     }
     const auto found = eventModules.find(moduleName.get_ref<const std::string &>());
-    if (found == eventModules.end() || !found->second.eventModule) {
+    // A module the document may not use is one it cannot find.
+    if (found == eventModules.end() || !found->second.eventModule
+        || (found->second.origins.isEnabled() && !found->second.origins.allows(life.origin()))) {
         reply["error"] = "can't find module handler";
         return;
     }
@@ -365,11 +378,23 @@ void WebEventDispatch::handleRequest(json &request, json &reply)
     callModule(module, eventName, request, reply);
 }
 
+void WebEventDispatch::cancelRequest(const json &cancel, json &reply)
+{
+    if (!cancel.is_number_unsigned() || cancel.get<quint64>() == 0) {
+        reply["error"] = "bad cancel: expected the number of a deferred request";
+        return;
+    }
+    reply["data"] = registry.cancel(cancel.get<quint64>(), life.current());
+}
+
 void WebEventDispatch::callModule(EventModule *module, const std::string &eventName, json &request, json &reply)
 {
     CallInProgress call;
     call.dispatcher = this;
     call.envelope = &request;
+    call.module = module->getName();
+    call.origin = life.origin();
+    call.ticket.document = life.current();
     struct Scope
     {
         CallInProgress &call;
@@ -383,11 +408,14 @@ void WebEventDispatch::callModule(EventModule *module, const std::string &eventN
         reply = std::move(call.answer);
         return;
     }
-    if (call.replyId) {
-        // A dispatcher that went during the call has cut the reply's route.
-        if (call.dispatcher)
-            openReplies.insert(call.replyId);
-        reply["deferred"] = call.replyId;
+    if (call.ticket.id) {
+        // The call may have run an event loop in which its document went,
+        // or the dispatcher itself: then nobody waits for the answer.
+        if (call.dispatcher && life.current() == call.ticket.document)
+            registry.open(call.ticket);
+        else
+            call.ticket.state->stop();
+        reply["deferred"] = call.ticket.id;
         return;
     }
     if (!handled) {
@@ -411,21 +439,29 @@ DeferredReply WebEventDispatch::takeReply(json &envelope)
         CallInProgress *call = *it;
         if (call->envelope != &envelope)
             continue;
-        if (call->replyId || !call->dispatcher)
+        if (call->ticket.id || !call->dispatcher)
             return DeferredReply();
-        call->replyId = ++call->dispatcher->lastReplyId;
+        call->ticket = call->dispatcher->registry.issue(call->ticket.document);
         auto d = std::make_unique<DeferredReplyPrivate>();
         d->route = call->dispatcher->replyRoute;
-        d->id = call->replyId;
+        d->ticket = call->ticket;
+        d->module = call->module;
         return DeferredReply(std::move(d));
     }
     return DeferredReply();
 }
 
+QUrl WebEventDispatch::callerOrigin()
+{
+    if (!onGuiThread() || callStack.empty())
+        return QUrl();
+    return callStack.back()->origin;
+}
+
 void WebEventDispatch::settleDeferred(quint64 id, const char *member, json value)
 {
     for (CallInProgress *call : callStack) {
-        if (call->dispatcher == this && call->replyId == id) {
+        if (call->dispatcher == this && call->ticket.id == id) {
             call->answered = true;
             call->answer = json::object();
             if (!value.is_null())
@@ -433,8 +469,9 @@ void WebEventDispatch::settleDeferred(quint64 id, const char *member, json value
             return;
         }
     }
-    // Already answered, or its page has gone.
-    if (openReplies.erase(id) == 0)
+    // Already answered, cancelled, or its document has gone.
+    quint64 document = 0;
+    if (!registry.settle(id, document))
         return;
     json reply = {{"deferred", id}};
     if (!value.is_null())
@@ -445,7 +482,7 @@ void WebEventDispatch::settleDeferred(quint64 id, const char *member, json value
     } catch (const std::exception &e) {
         text = writeFailure(json{{"deferred", id}, {"error", std::string("bad reply: ") + e.what()}});
     }
-    deliver(text, true);
+    out.post(text, Kavri::Outbox::Kind::Answer, document);
 }
 
 void WebEventDispatch::setPagePointMapper(std::function<QPoint(const QPointF &)> mapper)
@@ -463,7 +500,7 @@ void WebEventDispatch::showContextMenu(EventModule *module, json &request, json 
 
     const std::string moduleName = module->getName();
     QPointer<QMenu> menu = new QMenu;
-    // Released however we leave, unless the menu is kept to be shown.
+    // Released however we leave, unless the menu is handed on to be shown.
     struct Release
     {
         QPointer<QMenu> &menu;
@@ -471,6 +508,19 @@ void WebEventDispatch::showContextMenu(EventModule *module, json &request, json 
     } release{menu};
 
     const QPointer<WebEventDispatch> self(this);
+    const quint64 document = life.current();
+    // On the call stack for callerOrigin(); it has no envelope to take a reply from.
+    CallInProgress call;
+    call.dispatcher = this;
+    call.module = moduleName;
+    call.origin = life.origin();
+    call.ticket.document = document;
+    callStack.push_back(&call);
+    struct Pop
+    {
+        CallInProgress &call;
+        ~Pop() { callStack.erase(std::find(callStack.begin(), callStack.end(), &call)); }
+    } pop{call};
     const json &data = request["data"];
     if (data.is_object()) {
         module->contextMenu(data, menu);
@@ -479,56 +529,15 @@ void WebEventDispatch::showContextMenu(EventModule *module, json &request, json 
     } else {
         module->contextMenu(json(Kavri::writeJson(data)), menu);
     }
-    // The module's call may have destroyed the module, the menu or us.
-    if (!self)
+    // The module's call may have destroyed the module, the menu or us, and
+    // a nested event loop may have seen the document go.
+    if (!self || life.current() != document)
         return;
 
-    if (!menu || menu->actions().isEmpty()) {
-        QMetaObject::invokeMethod(
-            this, [this, moduleName] { reportMenuClosed(moduleName, nullptr); }, Qt::QueuedConnection);
-        return;
-    }
-    // Shown once the reply has left: a menu's event loop inside the
-    // channel's delivery would hold up everything the page sends and gets.
-    PendingMenu pending;
-    pending.menu = menu;
-    pending.moduleName = moduleName;
-    pending.at = position ? mapPagePoint(*position) : QCursor::pos();
+    const QPoint at = position ? mapPagePoint(*position) : QCursor::pos();
+    QMenu *shown = menu;
     menu = nullptr;
-    pendingMenus.push_back(std::move(pending));
-    // One menu at a time, in order: a newer one dismisses the one still open.
-    if (openMenu)
-        openMenu->close();
-    QMetaObject::invokeMethod(this, &WebEventDispatch::showMenus, Qt::QueuedConnection);
-}
-
-void WebEventDispatch::showMenus()
-{
-    // The menu already open shows the others when it closes.
-    if (openMenu)
-        return;
-    const QPointer<WebEventDispatch> self(this);
-    while (!pendingMenus.empty()) {
-        PendingMenu next = std::move(pendingMenus.front());
-        pendingMenus.pop_front();
-        json chosen;
-        if (next.menu) {
-            openMenu = next.menu;
-            QAction *action = next.menu->exec(next.at);
-            // Whatever an action did, we may be gone, and so may the menu.
-            if (!self) {
-                delete next.menu.data();
-                return;
-            }
-            openMenu = nullptr;
-            if (action && next.menu)
-                chosen = actionName(action);
-            delete next.menu.data();
-        }
-        reportMenuClosed(next.moduleName, chosen);
-        if (!self)
-            return;
-    }
+    menus.present(shown, moduleName, at);
 }
 
 QPoint WebEventDispatch::mapPagePoint(const QPointF &point) const
@@ -540,7 +549,7 @@ QPoint WebEventDispatch::mapPagePoint(const QPointF &point) const
     return point.toPoint();
 }
 
-void WebEventDispatch::reportMenuClosed(const std::string &moduleName, const json &action)
+void WebEventDispatch::reportMenuClosed(const std::string &moduleName, const json &action, quint64 document)
 {
     const json push = {{"data", {{"action", action}}}, {"event", "context-menu-closed"}, {"module", moduleName}};
     QString text;
@@ -550,14 +559,14 @@ void WebEventDispatch::reportMenuClosed(const std::string &moduleName, const jso
         // A module name the page could not have sent; it cannot be reported.
         return;
     }
-    pushToPage(text);
+    pushToDocument(document, text);
 }
 
 bool WebEventDispatch::sysmsgToQt(const QString &msg)
 {
-    clientStarted();
-    if (!allowed())
+    if (!admitted(Contact::Message))
         return false;
+    clientStarted();
     try {
         json envelope = Kavri::readChannelText(msg);
         if (!envelope.is_object() && !envelope.is_null())
@@ -571,12 +580,15 @@ bool WebEventDispatch::sysmsgToQt(const QString &msg)
 
 void WebEventDispatch::addEventModule(EventModule *eventModule, bool deleted)
 {
-    if (!allowed())
+    if (!admitted(Contact::Message))
+        return;
+    // The host's registration of a module stands, origins included.
+    if (moduleNames.count(eventModule))
         return;
     registerModule(eventModule, deleted);
 }
 
-void WebEventDispatch::registerModule(EventModule *eventModule, bool deleted)
+void WebEventDispatch::registerModule(EventModule *eventModule, bool deleted, const std::vector<QUrl> &origins)
 {
     // The page can call this slot with null or with any object on the channel.
     QObject *object = eventModule;
@@ -589,6 +601,8 @@ void WebEventDispatch::registerModule(EventModule *eventModule, bool deleted)
         EventModule *previous = entry.eventModule;
         const bool ownedPrevious = entry.deleted;
         QObject::disconnect(entry.watch);
+        if (entry.identity)
+            moduleNames.erase(entry.identity);
         entry = ModuleEntry();
         if (previous && ownedPrevious) {
             // The old module's destructor may destroy the new one (a share it holds).
@@ -604,10 +618,14 @@ void WebEventDispatch::registerModule(EventModule *eventModule, bool deleted)
         fresh.identity = object;
         fresh.watch = connect(object, &QObject::destroyed, this,
                               [this](QObject *gone) { forgetModule(gone); });
-        fresh.deleted = deleted;
-    } else {
-        entry.deleted = deleted;
+        moduleNames[object] = key;
     }
+    ModuleEntry &current = eventModules[key];
+    current.deleted = deleted;
+    current.origins = Kavri::OriginPolicy();
+    for (const QUrl &origin : origins)
+        current.origins.allowOrigin(origin);
+    current.origins.setEnabled(!origins.empty());
     eventModule->dispatcher = this;
 }
 
@@ -622,10 +640,11 @@ void WebEventDispatch::release(EventModule *module)
 
 void WebEventDispatch::forgetModule(QObject *module)
 {
-    for (auto it = eventModules.begin(); it != eventModules.end();) {
-        if (it->second.identity == module)
-            it = eventModules.erase(it);
-        else
-            ++it;
-    }
+    const auto filed = moduleNames.find(module);
+    if (filed == moduleNames.end())
+        return;
+    const auto entry = eventModules.find(filed->second);
+    if (entry != eventModules.end() && entry->second.identity == module)
+        eventModules.erase(entry);
+    moduleNames.erase(filed);
 }

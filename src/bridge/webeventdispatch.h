@@ -6,37 +6,38 @@
 #include <kavri/deferredreply.h>
 #include <kavri/eventmodule.h>
 
+#include "bridge/documentlife.h"
+#include "bridge/menupresenter.h"
+#include "bridge/outbox.h"
+#include "bridge/replyregistry.h"
 #include "bulk/uploadstore.h"
+#include "security/originpolicy.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPoint>
 #include <QtCore/QPointF>
-#include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QUrl>
 
-#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
-
-class QMenu;
 
 namespace Kavri {
 class ReplyRoute;
 }
 
 /*
- * The object a page reaches through its web channel as "WebEventDispatch".
- * It routes the page's requests to modules by name, carries the modules'
- * pushes back as signalToWeb, and re-emits system events as kavriSystemEvent.
- * A context menu is filled during its request and shown once the reply {}
- * has left; its closing is pushed as "context-menu-closed" with the chosen
- * action. A request whose module took its DeferredReply is answered {"deferred":id}
- * at once, and its answer follows later as replyToWeb.
+ * The object a page reaches through its web channel as "WebEventDispatch":
+ * the router. It routes the page's requests to modules by name and re-emits
+ * system events as kavriSystemEvent. What it routes belongs to the page's
+ * current document (DocumentLife); what goes out to the page leaves through
+ * the outbox as signalToWeb (pushes) and replyToWeb (deferred answers);
+ * deferred requests are kept by the reply registry, context menus shown by
+ * the menu presenter.
  * Every public slot is callable from the page, so none of them trusts its
  * arguments and no exception leaves them.
  */
@@ -44,7 +45,8 @@ class WebEventDispatch : public QObject
 {
     Q_OBJECT
     // Read by every channel client as it starts: the sign that a page's
-    // client has connected. 2: replies may be deferred.
+    // client has connected. 2: replies may be deferred; 0: the bridge does
+    // not answer this document.
     Q_PROPERTY(int bridgeVersion READ bridgeVersion CONSTANT)
 public:
     explicit WebEventDispatch(QObject *parent);
@@ -60,32 +62,30 @@ public:
     // DeferredReply::take: the reply of the request whose envelope this is,
     // among those in progress on the GUI thread.
     static DeferredReply takeReply(json &envelope);
+    // EventModule::callerOrigin: the document of the innermost call in progress.
+    static QUrl callerOrigin();
     // Answers deferred request id with {member: value}; called on this
     // dispatcher's thread by the reply's route.
     void settleDeferred(quint64 id, const char *member, json value);
 
-    // Whether the document in the page may use the bridge. The view works it
-    // out once per navigation; every message only reads it. A refused
-    // document gets "origin not allowed", false, and no pushes; while held
-    // (a navigation is under way) the access check answers each message and
-    // pushes wait for the verdict on the document that commits. A dispatcher
-    // without a view is open.
-    enum class PageAccess { Allowed, Held, Refused };
-    void setPageAccess(PageAccess access);
-    PageAccess pageAccess() const { return access; }
-    // Asked while held: whether the page may have this message now. It may
-    // settle the access in passing.
-    void setAccessCheck(std::function<bool()> check) { accessCheck = std::move(check); }
+    // The documents of the page; a dispatcher without a view holds one open document.
+    Kavri::DocumentLife &documents() { return life; }
+    Kavri::Outbox &outbox() { return out; }
+    const Kavri::ReplyRegistry &replies() const { return registry; }
 
     int bridgeVersion();
-    // Called on a later turn once a page's client has started and can
-    // receive pushes (it subscribed to signalToWeb, or made a call).
+    // Called on a later turn once the current document's client has started
+    // (it subscribed to signalToWeb, or made a call), once per document.
     void setClientListener(std::function<void()> listener) { clientListener = std::move(listener); }
-    // The page that asked has gone: its deferred answers go nowhere, and
-    // the uploads it did not finish are dropped.
-    void forgetPage();
-    // Where large texts for the page are kept (keep gives the notice, or a
-    // null text to send the text itself), and dropped when its document ends.
+
+    // A refused document that keeps calling costs replies the host may hold
+    // long: after this many, the listener is told once (queued), so that the
+    // view can take the channel away from that document.
+    static constexpr int MaxRefusedCalls = 1000;
+    void setRefusedFloodListener(std::function<void()> listener) { refusedFloodListener = std::move(listener); }
+    // Where large texts for the page are kept (keep gives the body's name,
+    // or an empty one to send the text itself), and dropped when the
+    // document they were made for ends.
     void setBulkOutlet(std::function<QString(const QString &)> keep, std::function<void()> forget)
     {
         bulkKeep = std::move(keep);
@@ -101,14 +101,16 @@ public:
     {
         blobReader = std::move(reader);
     }
-    // While the renderer is dead, pushes and answers are dropped instead of
-    // piling up in Qt's queue for a page that is not there.
-    void setRendererGone(bool gone) { rendererGone = gone; }
 
     // Every push to this dispatcher's page goes through here.
     void pushToPage(const QString &text);
+    // A push for one document only.
+    void pushToDocument(quint64 document, const QString &text);
+    // Pushes dropped elsewhere for want of room.
+    void countDropped(quint64 count) { out.countDropped(count); }
     // The host's registration; the slot of the same name is the page's.
-    void registerModule(EventModule *eventModule, bool deleted);
+    // With origins, only documents from them reach the module.
+    void registerModule(EventModule *eventModule, bool deleted, const std::vector<QUrl> &origins = {});
 
 Q_SIGNALS:
     void signalToWeb(const QString &json);
@@ -145,6 +147,8 @@ private:
         // Compared when the module is destroyed, after its EventModule part is gone.
         QObject *identity = nullptr;
         QMetaObject::Connection watch;
+        // Enabled only for a module limited to some origins.
+        Kavri::OriginPolicy origins;
     };
 
     // A request whose module is being called; the GUI thread keeps a stack of them.
@@ -152,30 +156,36 @@ private:
     {
         WebEventDispatch *dispatcher = nullptr;
         json *envelope = nullptr;
-        quint64 replyId = 0;
+        std::string module;
+        QUrl origin;
+        Kavri::ReplyRegistry::Ticket ticket;
         bool answered = false;
         json answer;
     };
 
+    bool admitted(Kavri::DocumentLife::Contact contact);
+    void countRefused();
     void handleRequest(json &request, json &reply);
+    void cancelRequest(const json &cancel, json &reply);
     // An upload the host reads from the page's blob, answered deferred.
     void readBlob(const json &url, json &reply);
     void callModule(EventModule *module, const std::string &eventName, json &request, json &reply);
     void showContextMenu(EventModule *module, json &request, json &reply);
-    void showMenus();
-    void reportMenuClosed(const std::string &moduleName, const json &action);
+    void reportMenuClosed(const std::string &moduleName, const json &action, quint64 document);
     QPoint mapPagePoint(const QPointF &point) const;
     void forgetModule(QObject *module);
     // Deletes a module that a table entry owned.
     static void release(EventModule *module);
-    // Whether the page may reach the bridge now; while held, the guard decides.
-    bool allowed();
-    // Emits a push (or a deferred reply) now, holds or drops it.
-    void deliver(const QString &text, bool reply);
 
     static std::vector<CallInProgress *> callStack;
 
+    Kavri::DocumentLife life;
+    Kavri::Outbox out;
+    Kavri::ReplyRegistry registry;
+    Kavri::MenuPresenter menus;
     std::unordered_map<std::string, ModuleEntry> eventModules;
+    // The name each registered module is filed under, so that forgetting one is cheap.
+    std::unordered_map<QObject *, std::string> moduleNames;
     // Bytes the page sends in parts for a request of its own.
     Kavri::UploadStore uploads;
     std::function<bool(const QString &, std::size_t, BlobDone)> blobReader;
@@ -185,31 +195,12 @@ private:
     // The text, or its notice once kept for the page to read.
     QString bulkForm(const QString &text);
     std::shared_ptr<Kavri::ReplyRoute> replyRoute;
-    // Deferred requests whose page waits for an answer.
-    std::unordered_set<quint64> openReplies;
-    quint64 lastReplyId = 0;
 
     std::function<void()> clientListener;
+    std::function<void()> refusedFloodListener;
+    int refusedCalls = 0;
     bool clientStarting = false;
-    bool rendererGone = false;
-
-    PageAccess access = PageAccess::Allowed;
-    std::function<bool()> accessCheck;
-    struct HeldPush
-    {
-        QString text;
-        bool reply = false;
-    };
-    std::vector<HeldPush> heldPushes;
     std::function<QPoint(const QPointF &)> pagePointMapper;
-    struct PendingMenu
-    {
-        QPointer<QMenu> menu;
-        std::string moduleName;
-        QPoint at;
-    };
-    std::deque<PendingMenu> pendingMenus;
-    QPointer<QMenu> openMenu;
 };
 
 #endif // KAVRI_WEBEVENTDISPATCH_H

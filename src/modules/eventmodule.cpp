@@ -3,13 +3,33 @@
 #include <kavri/eventmodule.h>
 
 #include "bridge/channeltext.h"
+#include "bridge/sendbudget.h"
 #include "bridge/webeventdispatch.h"
 
 #include <QtCore/QThread>
 
+#include <atomic>
+
+class EventModuleLane
+{
+public:
+    std::atomic<quint64> dropped{0};
+    std::atomic<bool> noticePosted{false};
+};
+
+namespace {
+
+std::size_t sizeOf(const QString &text)
+{
+    return std::size_t(text.size()) * sizeof(QChar) + 64;
+}
+
+} // namespace
+
 EventModule::EventModule(std::string name)
     : QObject(nullptr)
     , name(std::move(name))
+    , lane(std::make_shared<EventModuleLane>())
 {
 }
 
@@ -51,6 +71,11 @@ void EventModule::contextMenu(const json &, QMenu *)
 {
 }
 
+QUrl EventModule::callerOrigin()
+{
+    return WebEventDispatch::callerOrigin();
+}
+
 void EventModule::send(const std::string &eventName)
 {
     sentToWeb(eventName, nullptr);
@@ -77,8 +102,13 @@ void EventModule::sentToWeb(const std::string &eventName, const json *data)
         // Written on the calling thread, which also gets any exception; sent
         // from ours behind what that thread posted before.
         const QString text = Kavri::writePushText(eventName, data, name);
+        std::shared_ptr<void> room = Kavri::SendBudget::take(sizeOf(text));
+        if (!room) {
+            droppedFromThread();
+            return;
+        }
         QMetaObject::invokeMethod(
-            this, [this, text] {
+            this, [this, text, room] {
                 if (WebEventDispatch *target = dispatcher.data())
                     target->pushToPage(text);
             },
@@ -96,8 +126,29 @@ void EventModule::broadcastToWeb(const std::string &eventName, const json *data)
 {
     const QString text = Kavri::writePushText(eventName, data, "*");
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [text] { WebEventDispatch::emitToAll(text); }, Qt::QueuedConnection);
+        std::shared_ptr<void> room = Kavri::SendBudget::take(sizeOf(text));
+        if (!room) {
+            droppedFromThread();
+            return;
+        }
+        QMetaObject::invokeMethod(this, [text, room] { WebEventDispatch::emitToAll(text); }, Qt::QueuedConnection);
         return;
     }
     WebEventDispatch::emitToAll(text);
+}
+
+void EventModule::droppedFromThread()
+{
+    lane->dropped.fetch_add(1, std::memory_order_relaxed);
+    // One notice in the queue at a time, however many pushes find no room.
+    if (lane->noticePosted.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this, [this] {
+            lane->noticePosted.store(false);
+            const quint64 count = lane->dropped.exchange(0);
+            if (WebEventDispatch *target = dispatcher.data())
+                target->countDropped(count);
+        },
+        Qt::QueuedConnection);
 }

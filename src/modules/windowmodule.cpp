@@ -70,6 +70,9 @@ bool WindowModule::onMessage(const std::string &eventName, json &parameter)
         parameter["error"] = "the window is gone";
         return true;
     }
+    // A stateChanged() receiver may delete this module, or the window,
+    // while the window changes state below.
+    const QPointer<WindowModule> self(this);
     switch (request) {
     case Request::Minimize:
         window->showMinimized();
@@ -96,14 +99,21 @@ bool WindowModule::onMessage(const std::string &eventName, json &parameter)
     }
     // The calls above send WindowStateChange synchronously, so the push has
     // gone out already and the reply agrees with it.
+    if (!self) {
+        parameter["error"] = "the window is gone";
+        return true;
+    }
     parameter["response"] = state();
     return true;
 }
 
 bool WindowModule::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == target && event->type() == QEvent::WindowStateChange)
+    if (watched == target && event->type() == QEvent::WindowStateChange) {
+        // Told last, and nothing of ours touched after: the receivers may delete us.
         stateMayHaveChanged();
+        return false;
+    }
     return EventModule::eventFilter(watched, event);
 }
 
@@ -114,6 +124,9 @@ void WindowModule::stateMayHaveChanged()
     if (now == lastState)
         return;
     lastState = now;
+    const QPointer<WindowModule> self(this);
     send("state", now);
-    Q_EMIT stateChanged(now);
+    // A receiver of the push may have deleted us; the signal goes last.
+    if (self)
+        Q_EMIT stateChanged(now);
 }

@@ -4,10 +4,11 @@
 # from the classic script and its typings in SOURCE_DIR, so that both forms
 # come from one source. kavri.mjs is kavri.js returning its object instead of
 # setting window.kavri, with named exports; kavri.d.mts is the namespace of
-# kavri.d.ts as a module.
+# kavri.d.ts as a module. The files of js/playwright/ (PLAYWRIGHT_FILES)
+# are copied into playwright/.
 cmake_minimum_required(VERSION 3.16)
 
-foreach(var SOURCE_DIR OUTPUT_DIR PACKAGE_JSON VERSION)
+foreach(var SOURCE_DIR OUTPUT_DIR PACKAGE_JSON VERSION PLAYWRIGHT_FILES)
     if(NOT ${var})
         message(FATAL_ERROR "${var} is not set")
     endif()
@@ -99,4 +100,9 @@ foreach(file kavri.mjs kavri.d.mts package.json)
 endforeach()
 foreach(file kavri.js kavri.d.ts)
     file(COPY_FILE ${SOURCE_DIR}/${file} ${OUTPUT_DIR}/${file} ONLY_IF_DIFFERENT)
+endforeach()
+# kavri/playwright, the end-to-end test fixture, as it is.
+file(MAKE_DIRECTORY ${OUTPUT_DIR}/playwright)
+foreach(file IN LISTS PLAYWRIGHT_FILES)
+    file(COPY_FILE ${SOURCE_DIR}/playwright/${file} ${OUTPUT_DIR}/playwright/${file} ONLY_IF_DIFFERENT)
 endforeach()

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "view/navigationguard.h"
 
+#include "bridge/documentlife.h"
 #include "bridge/webeventdispatch.h"
 
 #include <QWebEngineHistory>
@@ -14,8 +15,6 @@ namespace Kavri {
 
 namespace {
 
-using Access = WebEventDispatch::PageAccess;
-
 const QUrl blankUrl(QStringLiteral("about:blank"));
 
 } // namespace
@@ -23,15 +22,24 @@ const QUrl blankUrl(QStringLiteral("about:blank"));
 NavigationGuard::NavigationGuard(WebEventDispatch *dispatch, const QUrl &home, QObject *parent)
     : QObject(parent)
     , dispatch(dispatch)
+    , life(&dispatch->documents())
     , rules(home)
+    , tracker(life, &rules, [this] { return entry(); }, [this](const QUrl &url) { refused(url); })
 {
-    dispatch->setAccessCheck([this] { return check(); });
+    life->setWatcher([this](DocumentLife::Contact kind) {
+        if (page)
+            tracker.contact(kind);
+    });
+    connect(life, &DocumentLife::ended, this, [this](quint64, bool crashed) {
+        if (crashed)
+            tracker.rendererGone();
+    });
 }
 
 NavigationGuard::~NavigationGuard()
 {
     if (dispatch)
-        dispatch->setAccessCheck(nullptr);
+        life->setWatcher(nullptr);
 }
 
 void NavigationGuard::watch(QWebEnginePage *newPage)
@@ -39,17 +47,17 @@ void NavigationGuard::watch(QWebEnginePage *newPage)
     if (page)
         QObject::disconnect(page, nullptr, this, nullptr);
     page = newPage;
-    shownUrl = newPage ? newPage->url() : QUrl();
-    // Whatever the page holds is judged afresh, as at the start of a load.
-    started();
-    startIndex = -2;
+    if (!dispatch)
+        return;
+    // Whatever the page holds is judged afresh; an empty page waits for its first commit.
+    tracker.reset();
     if (!newPage)
         return;
-    connect(newPage, &QWebEnginePage::loadStarted, this, &NavigationGuard::started);
-    connect(newPage, &QWebEnginePage::loadFinished, this, &NavigationGuard::finished);
-    connect(newPage, &QWebEnginePage::urlChanged, this, &NavigationGuard::urlChanged);
-    connect(newPage, &QWebEnginePage::loadProgress, this, &NavigationGuard::review);
-    connect(newPage, &QWebEnginePage::titleChanged, this, &NavigationGuard::review);
+    connect(newPage, &QWebEnginePage::loadStarted, this, [this] { tracker.navigationStarted(); });
+    connect(newPage, &QWebEnginePage::loadFinished, this, [this](bool ok) { tracker.navigationFinished(ok); });
+    connect(newPage, &QWebEnginePage::urlChanged, this, [this] { tracker.pageChanged(); });
+    connect(newPage, &QWebEnginePage::loadProgress, this, [this] { tracker.pageChanged(); });
+    connect(newPage, &QWebEnginePage::titleChanged, this, [this] { tracker.pageChanged(); });
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     // Qt 6 asks before a main-frame navigation, redirects included, so a
     // refused document need not even load.
@@ -60,116 +68,42 @@ void NavigationGuard::watch(QWebEnginePage *newPage)
             request.reject();
             return;
         }
-        // Pushes are held from here: a navigation that starts while a load
-        // is still under way gets no loadStarted, and a push sent before the
+        // Pushes wait from here: a navigation that starts while a load is
+        // still under way gets no loadStarted, and a push sent before the
         // commit can land in the next document.
-        if (navigating)
-            check();
-        started();
+        tracker.navigationStarted();
     });
 #endif
 }
 
+CommitTracker::Entry NavigationGuard::entry() const
+{
+    CommitTracker::Entry now;
+    if (!page)
+        return now;
+    QWebEngineHistory *history = page->history();
+    now.index = history->currentItemIndex();
+    // itemAt answers an invalid item for an index out of range.
+    if (now.index >= 0 && now.index < history->count()) {
+        const QWebEngineHistoryItem item = history->itemAt(now.index);
+        now.url = item.url();
+        now.visited = item.lastVisited();
+    }
+    return now;
+}
+
 void NavigationGuard::reconsider()
 {
-    if (!dispatch)
-        return;
-    if (navigating)
-        check();
-    else
-        settle(judgedUrl);
+    if (dispatch)
+        tracker.reconsider();
 }
 
-QUrl NavigationGuard::committedUrl() const
+void NavigationGuard::refused(const QUrl &url)
 {
-    if (!page)
-        return QUrl();
-    QWebEngineHistory *history = page->history();
-    const int index = history->currentItemIndex();
-    // itemAt answers an invalid item for an index out of range.
-    return index >= 0 && index < history->count() ? history->itemAt(index).url() : QUrl();
-}
-
-void NavigationGuard::started()
-{
-    if (!dispatch)
-        return;
-    navigating = true;
-    waitForFinish = false;
-    startIndex = page ? page->history()->currentItemIndex() : -1;
-    startUrl = committedUrl();
-    dispatch->setPageAccess(Access::Held);
-}
-
-void NavigationGuard::finished()
-{
-    // Committed or not, the navigation is over: judge what the page holds.
-    if (navigating && dispatch)
-        settle(committedUrl());
-}
-
-void NavigationGuard::urlChanged(const QUrl &url)
-{
-    shownUrl = url;
-    review();
-}
-
-void NavigationGuard::review()
-{
-    if (!dispatch)
-        return;
-    if (navigating) {
-        check();
-        return;
-    }
-    // Qt does not announce a navigation that starts while a load is still
-    // under way. A refused URL takes access away at once; an allowed one
-    // gives it back only when a load has finished, since the same document
-    // may simply have renamed itself (history.pushState).
-    const QUrl committed = committedUrl();
-    if (committed == judgedUrl && shownUrl == judgedUrl)
-        return;
-    const bool allowed = rules.allows(committed) && rules.allows(shownUrl);
-    if (!allowed && dispatch->pageAccess() == Access::Allowed) {
-        settle(rules.allows(committed) ? shownUrl : committed);
-    } else if (allowed && dispatch->pageAccess() == Access::Refused) {
-        navigating = true;
-        waitForFinish = true;
-        dispatch->setPageAccess(Access::Held);
-    }
-}
-
-bool NavigationGuard::check()
-{
-    if (!dispatch)
-        return false;
-    if (navigating && !waitForFinish && page) {
-        const int index = page->history()->currentItemIndex();
-        const QUrl committed = committedUrl();
-        if (!committed.isEmpty() && (index != startIndex || committed != startUrl))
-            settle(committed);
-    }
-    if (!navigating)
-        return dispatch->pageAccess() == Access::Allowed;
-    // Still under way: a message is answered only if both the last committed
-    // document and the one the page reports are allowed.
-    return !waitForFinish && rules.allows(committedUrl()) && rules.allows(shownUrl);
-}
-
-void NavigationGuard::settle(const QUrl &committed)
-{
-    navigating = false;
-    waitForFinish = false;
-    judgedUrl = committed;
-    if (rules.allows(committed)) {
-        dispatch->setPageAccess(Access::Allowed);
-        return;
-    }
-    dispatch->setPageAccess(Access::Refused);
     // Both run after the current call of the page has returned: the host's
     // slot may delete the view, and a load must not start inside a message.
-    QMetaObject::invokeMethod(this, [this, committed] {
-        if (restrictNavigation && page && committed != blankUrl) {
+    QMetaObject::invokeMethod(this, [this, url] {
+        if (restrictNavigation && page && url != blankUrl) {
             // Back to where the refused navigation came from, once it has
             // stopped (Qt ignores a history step while it loads); a blank
             // page when there is nothing to go back to.
@@ -184,7 +118,7 @@ void NavigationGuard::settle(const QUrl &committed)
             }, Qt::QueuedConnection);
         }
         // Last: the host's slot may delete the view and this guard with it.
-        Q_EMIT documentRefused(committed);
+        Q_EMIT documentRefused(url);
     }, Qt::QueuedConnection);
 }
 

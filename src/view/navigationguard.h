@@ -3,6 +3,7 @@
 #ifndef KAVRI_NAVIGATIONGUARD_H
 #define KAVRI_NAVIGATIONGUARD_H
 
+#include "bridge/committracker.h"
 #include "security/originpolicy.h"
 
 #include <QtCore/QObject>
@@ -14,31 +15,24 @@ class WebEventDispatch;
 
 namespace Kavri {
 
+class DocumentLife;
+
 /*
- * Follows the main frame's navigations and tells the dispatcher whether the
- * document in it may use the bridge.
- *
- * The committed URL is the page history's current entry: it changes in the
- * same step as the commit, before the new document can send anything. From
- * loadStarted (on Qt 6 from navigationRequested, which also comes for a
- * navigation that starts while a load is under way) until the navigation
- * has committed (or finished) the
- * dispatcher is held: pushes wait, and each message is judged on both the
- * history's entry and the page's reported URL, which trails it by an event
- * for renderer-initiated navigations and leads it for the host's own loads.
- * Once settled, the verdict is a flag that messages only read. URL and title
- * changes outside such a span (Qt 5 announces no navigation that starts
- * while a load is still under way) are reviewed as well.
+ * Feeds the main frame's navigations and the history's current entry to the
+ * CommitTracker, which begins and ends the page's documents: the one judge
+ * that the lifecycle and everything tied to a document follow. Its own part
+ * is what a refused document costs the page: with restricted navigation it
+ * is turned back (on Qt 6 refused before it loads), and documentRefused()
+ * tells the host.
  */
 class NavigationGuard : public QObject
 {
     Q_OBJECT
 public:
     NavigationGuard(WebEventDispatch *dispatch, const QUrl &home, QObject *parent);
+    ~NavigationGuard() override;
 
     void watch(QWebEnginePage *page);
-
-    ~NavigationGuard() override;
 
     OriginPolicy &policy() { return rules; }
     const OriginPolicy &policy() const { return rules; }
@@ -53,25 +47,14 @@ Q_SIGNALS:
     void documentRefused(const QUrl &url);
 
 private:
-    void started();
-    void finished();
-    void urlChanged(const QUrl &url);
-    void review();
-    bool check();
-    QUrl committedUrl() const;
-    void settle(const QUrl &committed);
+    CommitTracker::Entry entry() const;
+    void refused(const QUrl &url);
 
     QPointer<WebEventDispatch> dispatch;
+    DocumentLife *life;
     QPointer<QWebEnginePage> page;
     OriginPolicy rules;
-    QUrl shownUrl;
-    QUrl judgedUrl;
-    // The history's entry when the navigation started: a change is its commit.
-    QUrl startUrl;
-    int startIndex = -1;
-    bool navigating = false;
-    // Judged only when the load has finished: see review().
-    bool waitForFinish = false;
+    CommitTracker tracker;
     bool restrictNavigation = false;
 };
 

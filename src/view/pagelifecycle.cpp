@@ -2,10 +2,14 @@
 // SPDX-License-Identifier: MIT
 #include "view/pagelifecycle.h"
 
+#include "bridge/documentlife.h"
 #include "bridge/webeventdispatch.h"
 
 #include <QWebChannel>
 #include <QWebEnginePage>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QWebEngineNavigationRequest>
+#endif
 
 namespace Kavri {
 
@@ -14,59 +18,68 @@ PageLifecycle::PageLifecycle(WebEventDispatch *dispatch, QWebChannel *channel, Q
     , dispatch(dispatch)
     , channel(channel)
 {
+    // Called from the event loop already, on the document's first client start.
     dispatch->setClientListener([this] {
-        connected = true;
+        if (!this->dispatch)
+            return;
+        connectedDocument = this->dispatch->documents().current();
         Q_EMIT pageConnected();
+    });
+    connect(&dispatch->documents(), &DocumentLife::ended, this, &PageLifecycle::ended);
+    dispatch->setRefusedFloodListener([this] {
+        if (!page)
+            return;
+        page->setWebChannel(nullptr);
+        channelLost = true;
     });
 }
 
 void PageLifecycle::watch(QWebEnginePage *watched)
 {
     QObject::disconnect(started);
+    QObject::disconnect(requested);
     QObject::disconnect(terminated);
-    if (page && page != watched && connected)
-        gone(false);
     page = watched;
-    rendererDead = false;
-    if (dispatch)
-        dispatch->setRendererGone(false);
+    channelLost = false;
     if (!watched)
         return;
     started = connect(watched, &QWebEnginePage::loadStarted, this, &PageLifecycle::loadStarted);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Earlier than loadStarted, before anything of the next document exists.
+    requested = connect(watched, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest &request) {
+        if (request.isMainFrame())
+            loadStarted();
+    });
+#endif
     terminated = connect(watched, &QWebEnginePage::renderProcessTerminated, this, &PageLifecycle::rendererTerminated);
 }
 
 void PageLifecycle::loadStarted()
 {
-    if (rendererDead) {
-        rendererDead = false;
-        if (page && channel)
-            page->setWebChannel(channel);
-        if (dispatch)
-            dispatch->setRendererGone(false);
+    if (!channelLost)
         return;
-    }
-    if (connected)
-        gone(false);
+    channelLost = false;
+    if (page && channel)
+        page->setWebChannel(channel);
 }
 
 void PageLifecycle::rendererTerminated()
 {
-    rendererDead = true;
+    channelLost = true;
     if (dispatch)
-        dispatch->setRendererGone(true);
-    gone(true);
+        dispatch->documents().end(true);
 }
 
-void PageLifecycle::gone(bool crashed)
+void PageLifecycle::ended(quint64 document, bool crashed)
 {
-    const bool wasConnected = connected;
-    connected = false;
-    if (dispatch)
-        dispatch->forgetPage();
+    const bool wasConnected = document == connectedDocument;
+    if (wasConnected)
+        connectedDocument = 0;
     // A crash is told even before any client had connected.
-    if (wasConnected || crashed)
-        Q_EMIT pageGone(crashed);
+    if (!wasConnected && !crashed)
+        return;
+    // Never from inside Qt's signal or the page's call: the receiver may delete the view.
+    QMetaObject::invokeMethod(this, [this, crashed] { Q_EMIT pageGone(crashed); }, Qt::QueuedConnection);
 }
 
 } // namespace Kavri

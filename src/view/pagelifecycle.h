@@ -13,14 +13,21 @@ class WebEventDispatch;
 namespace Kavri {
 
 /*
- * Follows the page's documents for the view: a client connecting, the page
- * going (a new load, or a dead renderer), and recovery from a dead renderer.
+ * Tells the view what the page's DocumentLife decided: a document's client
+ * connected, a document gone. It decides nothing about documents itself,
+ * apart from the one fact only the page knows: its renderer died, which
+ * ends the document at once.
+ *
+ * Every signal is emitted from the event loop, after the call that caused
+ * it has returned, and last: a receiver may delete the view.
  *
  * Qt does not hand a renderer started after a crash the channel's transport,
  * so the bridge would never come back; setting the page's web channel again
  * when the next load starts gives it one, with the same dispatcher and
- * modules. Until then the dispatcher drops pushes and answers. This is the
- * one place that sets the channel again.
+ * modules. This is the one place that sets the channel again. It also
+ * takes the channel away from a refused document that keeps calling (its
+ * replies would pile up in the host for a renderer that does not read them),
+ * and gives it back when the next navigation starts.
  */
 class PageLifecycle : public QObject
 {
@@ -37,15 +44,18 @@ Q_SIGNALS:
 private:
     void loadStarted();
     void rendererTerminated();
-    void gone(bool crashed);
+    void ended(quint64 document, bool crashed);
 
     QPointer<WebEventDispatch> dispatch;
     QPointer<QWebChannel> channel;
     QPointer<QWebEnginePage> page;
     QMetaObject::Connection started;
+    QMetaObject::Connection requested;
     QMetaObject::Connection terminated;
-    bool connected = false;
-    bool rendererDead = false;
+    // The document whose client connected, told as gone when it ends.
+    quint64 connectedDocument = 0;
+    // The channel must be set again when the next navigation starts.
+    bool channelLost = false;
 };
 
 } // namespace Kavri

@@ -7,6 +7,7 @@
 #include "bulk/bulkbodies.h"
 #include "bulk/bulkscheme.h"
 #include "pagescript/clientresources.h"
+#include "scheme/appschemehandler.h"
 #include "view/navigationguard.h"
 #include "view/pagelifecycle.h"
 #include "view/titlebarregions.h"
@@ -42,6 +43,7 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     lifecycle = new Kavri::PageLifecycle(eventDispatch, channel, this);
     connect(lifecycle, &Kavri::PageLifecycle::pageConnected, this, &WebEngineView::pageConnected);
     connect(lifecycle, &Kavri::PageLifecycle::pageGone, this, &WebEngineView::pageGone);
+    connect(&eventDispatch->outbox(), &Kavri::Outbox::overflowed, this, &WebEngineView::pushesDropped);
     // Uploads of large files: the page hands over its blob's URL.
     auto *blobs = new Kavri::BlobReader(this);
     eventDispatch->setBlobReader([blobs](const QString &url, std::size_t limit, WebEventDispatch::BlobDone done) {
@@ -102,6 +104,9 @@ void WebEngineView::setPage(QWebEnginePage *page)
 void WebEngineView::preparePage(QWebEnginePage *page)
 {
     page->settings()->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+    // Before the page loads anything: kavri://app/ serves a bundle embedded
+    // under :/app unless the host installed its own handler on the profile.
+    Kavri::installAppSchemeIfMissing(page->profile());
     page->setWebChannel(channel);
     page->setBackgroundColor(Qt::transparent);
     navigationGuard->watch(page);
@@ -112,6 +117,16 @@ void WebEngineView::preparePage(QWebEnginePage *page)
 void WebEngineView::addEventModule(EventModule *eventModule, bool deleted)
 {
     eventDispatch->registerModule(eventModule, deleted);
+}
+
+void WebEngineView::addEventModule(EventModule *eventModule, bool deleted, const QList<QUrl> &origins)
+{
+    eventDispatch->registerModule(eventModule, deleted, std::vector<QUrl>(origins.begin(), origins.end()));
+}
+
+quint64 WebEngineView::droppedPushCount() const
+{
+    return eventDispatch->outbox().droppedCount();
 }
 
 void WebEngineView::addSystemEventHandle(QObject *receiver)

@@ -98,6 +98,8 @@ private Q_SLOTS:
     void dispatcherDestroyedWhileOpen();
     void dispatcherDestroyedBeforeTheMenuShows();
     void throwingContextMenuReleasesMenu();
+    void menusBelongToTheirDocument_data();
+    void menusBelongToTheirDocument();
 
 private:
     WebEventDispatch *dispatcher = nullptr;
@@ -427,3 +429,48 @@ void TestContextMenu::throwingContextMenuReleasesMenu()
 
 KAVRI_TEST_MAIN(TestContextMenu)
 #include "tst_contextmenu.moc"
+
+void TestContextMenu::menusBelongToTheirDocument_data()
+{
+    QTest::addColumn<bool>("crashed");
+    QTest::newRow("renderer died") << true;
+    QTest::newRow("next document") << false;
+}
+
+// A menu open when its document goes closes, is reported to nobody, and the
+// next document's menu resolves with its own choice.
+void TestContextMenu::menusBelongToTheirDocument()
+{
+    QFETCH(bool, crashed);
+    module->filler = [](const json &data, QMenu *menu) {
+        addAction(menu, QString::fromStdString(data.get<std::string>()));
+    };
+    Kavri::DocumentLife &life = dispatcher->documents();
+    QSignalSpy pushes(dispatcher, &WebEventDispatch::signalToWeb);
+    bool closedByItsDocument = false;
+    PopupWatcher first([&](QMenu *menu) {
+        QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("old"));
+        // A second request of the same document waits behind it, and goes with it.
+        QCOMPARE(dispatcher->msgToQt(QStringLiteral(R"({"module":"demo","event":"context-menu","data":"queued"})")),
+                 empty);
+        if (crashed)
+            life.end(true);
+        life.begin(QUrl(QStringLiteral("qrc:/page.html")), true);
+        QTRY_VERIFY(!menu->isVisible());
+        closedByItsDocument = true;
+    });
+    QCOMPARE(dispatcher->msgToQt(QStringLiteral(R"({"module":"demo","event":"context-menu","data":"old"})")), empty);
+    QTRY_VERIFY(closedByItsDocument);
+    QTest::qWait(50);
+    QCOMPARE(pushes.size(), 0);
+
+    PopupWatcher second([](QMenu *menu) {
+        QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("new"));
+        menu->setActiveAction(menu->actions().at(0));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QCOMPARE(dispatcher->msgToQt(QStringLiteral(R"({"module":"demo","event":"context-menu","data":"new"})")), empty);
+    QTRY_COMPARE(pushes.size(), 1);
+    QCOMPARE(pushes.at(0).at(0).toString(), closedWith("new"));
+    QVERIFY(second.opened);
+}

@@ -149,7 +149,7 @@ void TestUpload::uploadsGoWithThePage()
 {
     dispatch->setUploadLimit(4);
     QCOMPARE(dispatch->msgToQt(part("AAECAw==")), QStringLiteral(R"({"kavriUpload":1})"));
-    dispatch->forgetPage();
+    dispatch->documents().begin(QUrl(), true);
     QCOMPARE(dispatch->msgToQt(finish(1)), QStringLiteral(R"({"error":"unknown upload"})"));
     // Its room is free for the next page.
     QCOMPARE(dispatch->msgToQt(part("AAECAw==")), QStringLiteral(R"({"kavriUpload":2})"));
@@ -211,9 +211,12 @@ void TestUpload::blobsAreReadLater()
 
     accept = true;
     QSignalSpy answers(dispatch.get(), &WebEventDispatch::replyToWeb);
-    QCOMPARE(dispatch->msgToQt(blob), QStringLiteral(R"({"deferred":1})"));
-    QCOMPARE(dispatch->msgToQt(blob), QStringLiteral(R"({"deferred":2})"));
-    QCOMPARE(dispatch->msgToQt(blob), QStringLiteral(R"({"deferred":3})"));
+    // A refused read may have used a number: what counts is that each is new.
+    const QString first = dispatch->msgToQt(blob);
+    QVERIFY2(first.startsWith(QLatin1String(R"({"deferred":)")), qPrintable(first));
+    const int n = first.mid(12, first.size() - 13).toInt();
+    QCOMPARE(dispatch->msgToQt(blob), QStringLiteral(R"({"deferred":%1})").arg(n + 1));
+    QCOMPARE(dispatch->msgToQt(blob), QStringLiteral(R"({"deferred":%1})").arg(n + 2));
     QCOMPARE(reads.size(), std::size_t(3));
     QCOMPARE(reads[0].first, QStringLiteral("blob:qrc:/b"));
     QCOMPARE(room, Kavri::UploadStore::DefaultLimit);
@@ -223,12 +226,12 @@ void TestUpload::blobsAreReadLater()
     reads[1].second(&bytes, nullptr);
     reads[0].second(nullptr, "upload too large");
     QCOMPARE(answers.size(), 2);
-    QCOMPARE(answers[0][0].toString(), QStringLiteral(R"({"deferred":2,"kavriUpload":1})"));
-    QCOMPARE(answers[1][0].toString(), QStringLiteral(R"({"deferred":1,"error":"upload too large"})"));
+    QCOMPARE(answers[0][0].toString(), QStringLiteral(R"({"deferred":%1,"kavriUpload":1})").arg(n + 1));
+    QCOMPARE(answers[1][0].toString(), QStringLiteral(R"({"deferred":%1,"error":"upload too large"})").arg(n));
     QCOMPARE(dispatch->msgToQt(finish(1)), QStringLiteral(R"({"data":"AAEC"})"));
 
     // A read that ends after its page has gone leaves nothing behind.
-    dispatch->forgetPage();
+    dispatch->documents().begin(QUrl(), true);
     std::vector<std::uint8_t> late = {9};
     reads[2].second(&late, nullptr);
     QCOMPARE(answers.size(), 2);

@@ -94,6 +94,8 @@ private Q_SLOTS:
     void otherEventsGoToTheShares();
     void aGoneWindowIsAnError();
     void dyingWithItsWindow();
+    void receiverDeletesDuringTheRequest_data();
+    void receiverDeletesDuringTheRequest();
 
 private:
     static bool showAndWait(QWidget &window);
@@ -266,6 +268,41 @@ void TestWindowModule::dyingWithItsWindow()
     window->showMaximized();
     delete window;
     QVERIFY(!module);
+}
+
+void TestWindowModule::receiverDeletesDuringTheRequest_data()
+{
+    QTest::addColumn<bool>("replaceModule");
+    QTest::newRow("the view, with its module") << false;
+    QTest::newRow("the module, replaced") << true;
+}
+
+// A stateChanged() receiver deletes the view (here its dispatcher, which owns
+// the module) or replaces the module while the request still runs.
+void TestWindowModule::receiverDeletesDuringTheRequest()
+{
+    QFETCH(bool, replaceModule);
+    QWidget window;
+    QVERIFY(showAndWait(window));
+    auto *dispatch = new WebEventDispatch(nullptr);
+    QPointer<WindowModule> module = new WindowModule(&window);
+    dispatch->addEventModule(module, true);
+    QPointer<WebEventDispatch> alive(dispatch);
+    connect(module, &WindowModule::stateChanged, this, [&] {
+        if (replaceModule)
+            dispatch->registerModule(new WindowModule(&window), true);
+        else
+            delete dispatch;
+    });
+
+    const json reply = request(*dispatch, "maximize");
+    QVERIFY(!module);
+    QCOMPARE(reply, json({{"error", "the window is gone"}}));
+    QCOMPARE(bool(alive), replaceModule);
+    if (alive) {
+        QCOMPARE(request(*dispatch, "state").value("data", json()).value("maximized", false), true);
+        delete dispatch;
+    }
 }
 
 KAVRI_TEST_MAIN(TestWindowModule)

@@ -40,6 +40,9 @@ public:
                            + QByteArray::number(html.size()) + "\r\nConnection: close\r\n\r\n" + html);
     }
 
+    // A path that is never answered: its request stays open.
+    void hang(const QString &path) { hanging.insert(path, true); }
+
     void redirect(const QString &path, const QUrl &to)
     {
         answers.insert(path, "HTTP/1.1 302 Found\r\nLocation: " + to.toEncoded()
@@ -59,6 +62,8 @@ private:
             pending.remove(socket);
             QString path = line.size() > 1 ? QString::fromLatin1(line[1]) : QString();
             path = path.left(path.indexOf(QLatin1Char('?')) < 0 ? path.size() : path.indexOf(QLatin1Char('?')));
+            if (hanging.contains(path))
+                return;
             static const QByteArray missing =
                 "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
             socket->write(answers.value(path, missing));
@@ -69,6 +74,7 @@ private:
     QTcpServer server;
     bool listening = false;
     QHash<QString, QByteArray> answers;
+    QHash<QString, bool> hanging;
     QHash<QTcpSocket *, QByteArray> pending;
 };
 

@@ -136,7 +136,7 @@ void TestBulkAccess::pagesThatDidNotAskGetTheChannelForm()
     QCOMPARE(raw.msgToQt(bigRequest()), QStringLiteral(R"({"kavriBulk":"kavri-bulk:1"})"));
     // Below the threshold, and after the page has gone, the text itself.
     QCOMPARE(raw.msgToQt(QStringLiteral(R"({"module":"echo","data":"s"})")), QStringLiteral(R"({"data":"s"})"));
-    raw.forgetPage();
+    raw.documents().begin(QUrl(), true);
     QCOMPARE(raw.msgToQt(bigRequest()), plain);
     QCOMPARE(kept, 1);
 }

@@ -7,7 +7,7 @@
 
 #include <QtTest/QtTest>
 
-using Access = WebEventDispatch::PageAccess;
+using Kavri::DocumentLife;
 
 namespace {
 
@@ -16,6 +16,8 @@ QString text(const char *utf8)
 {
     return QString::fromUtf8(utf8);
 }
+
+const QUrl Page(QStringLiteral("qrc:/page.html"));
 
 } // namespace
 
@@ -37,24 +39,14 @@ class TestPageAccess : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void refusedDocumentGetsNothing_data();
     void refusedDocumentGetsNothing();
-    void heldPushesFollowTheVerdict_data();
-    void heldPushesFollowTheVerdict();
-    void checkDecidesWhileHeld();
+    void heldPushesFollowTheDocument_data();
+    void heldPushesFollowTheDocument();
+    void watcherSettlesOnContact();
 };
-
-void TestPageAccess::refusedDocumentGetsNothing_data()
-{
-    QTest::addColumn<int>("access");
-    QTest::newRow("refused") << int(Access::Refused);
-    // Held with nobody to ask: nothing is answered either.
-    QTest::newRow("held") << int(Access::Held);
-}
 
 void TestPageAccess::refusedDocumentGetsNothing()
 {
-    QFETCH(int, access);
     WebEventDispatch dispatch(nullptr);
     auto *echo = new KavriTest::EchoModule;
     dispatch.registerModule(echo, true);
@@ -63,93 +55,102 @@ void TestPageAccess::refusedDocumentGetsNothing()
                      SLOT(onMessage(const std::string&, json&)));
     QSignalSpy pushes(&dispatch, &WebEventDispatch::signalToWeb);
 
-    dispatch.setPageAccess(Access(access));
+    dispatch.documents().begin(Page, false);
     QCOMPARE(dispatch.msgToQt(text("{\"module\":\"echo\",\"data\":1}")),
              text("{\"error\":\"origin not allowed\"}"));
     // Refused before the text is even read.
     QCOMPARE(dispatch.msgToQt(QStringLiteral("not json")), text("{\"error\":\"origin not allowed\"}"));
     QVERIFY(!dispatch.sysmsgToQt(text("{\"event\":\"x\"}")));
     QCOMPARE(receiver.calls, 0);
+    // Its client learns at once that it gets nothing.
+    QCOMPARE(dispatch.bridgeVersion(), 0);
     KavriTest::EchoModule other("other");
     dispatch.addEventModule(&other, false);
     echo->send("tick");
 
-    // The host's own registration still works, and an allowed page gets all.
+    // The host's own registration still works, and an allowed document gets all.
     KavriTest::EchoModule late("late");
     dispatch.registerModule(&late, false);
-    dispatch.setPageAccess(Access::Allowed);
+    dispatch.documents().begin(Page, true);
+    QCOMPARE(dispatch.bridgeVersion(), 2);
     QCOMPARE(dispatch.msgToQt(text("{\"module\":\"other\"}")),
              text("{\"error\":\"can't find module handler\"}"));
     QCOMPARE(dispatch.msgToQt(text("{\"module\":\"late\",\"data\":2}")), text("{\"data\":2}"));
     QVERIFY(dispatch.sysmsgToQt(text("{\"event\":\"x\"}")));
     QCOMPARE(receiver.calls, 1);
-    // A push sent while refused is gone; one sent while held was delivered
-    // when access was allowed.
-    QCOMPARE(pushes.count(), Access(access) == Access::Held ? 1 : 0);
+    QCOMPARE(pushes.count(), 0);
 }
 
-void TestPageAccess::heldPushesFollowTheVerdict_data()
+void TestPageAccess::heldPushesFollowTheDocument_data()
 {
-    QTest::addColumn<int>("verdict");
+    QTest::addColumn<QString>("outcome");
     QTest::addColumn<QStringList>("delivered");
-    QTest::newRow("allowed: in order") << int(Access::Allowed) << QStringList({"a", "b", "c"});
-    QTest::newRow("refused: dropped") << int(Access::Refused) << QStringList();
+    QTest::newRow("navigation replaced nothing: in order") << "stays" << QStringList({"a", "b", "c"});
+    QTest::newRow("next document: none of the old one's") << "next" << QStringList();
+    QTest::newRow("judged refused: dropped") << "refused" << QStringList();
 }
 
-void TestPageAccess::heldPushesFollowTheVerdict()
+void TestPageAccess::heldPushesFollowTheDocument()
 {
-    QFETCH(int, verdict);
+    QFETCH(QString, outcome);
     QFETCH(QStringList, delivered);
     WebEventDispatch dispatch(nullptr);
+    DocumentLife &life = dispatch.documents();
     QStringList seen;
     connect(&dispatch, &WebEventDispatch::signalToWeb, this, [&seen](const QString &text) { seen << text; });
 
-    dispatch.setPageAccess(Access::Held);
+    life.setHeld(true);
     dispatch.pushToPage(QStringLiteral("a"));
     WebEventDispatch::emitToAll(QStringLiteral("b"));
     dispatch.pushToPage(QStringLiteral("c"));
     QVERIFY(seen.isEmpty());
-    dispatch.setPageAccess(Access(verdict));
+    if (outcome == QLatin1String("next"))
+        life.begin(Page, true);
+    else if (outcome == QLatin1String("refused"))
+        life.judge(false);
+    life.setHeld(false);
     QCOMPARE(seen, delivered);
     // Nothing stays behind for a later document.
-    dispatch.setPageAccess(Access::Held);
-    dispatch.setPageAccess(Access::Allowed);
+    life.setHeld(true);
+    life.begin(Page, true);
     QCOMPARE(seen, delivered);
+    QCOMPARE(dispatch.outbox().heldCount(), std::size_t(0));
 }
 
-void TestPageAccess::checkDecidesWhileHeld()
+void TestPageAccess::watcherSettlesOnContact()
 {
     WebEventDispatch dispatch(nullptr);
+    DocumentLife &life = dispatch.documents();
     dispatch.registerModule(new KavriTest::EchoModule, true);
     QStringList seen;
     connect(&dispatch, &WebEventDispatch::signalToWeb, this, [&seen](const QString &text) { seen << text; });
-    bool momentary = true;
-    int asked = 0;
-    dispatch.setAccessCheck([&] {
-        ++asked;
-        return momentary;
-    });
+    QList<DocumentLife::Contact> contacts;
+    life.setWatcher([&](DocumentLife::Contact kind) { contacts << kind; });
 
-    dispatch.setPageAccess(Access::Held);
-    // A request is answered by the momentary verdict, a push still waits.
+    life.setHeld(true);
+    // A request is answered by the current document's verdict; a push waits,
+    // and is shown to the watcher only when it asks for deliveries.
     QCOMPARE(dispatch.msgToQt(text("{\"module\":\"echo\",\"data\":1}")), text("{\"data\":1}"));
     dispatch.pushToPage(QStringLiteral("p"));
-    QVERIFY(seen.isEmpty());
-    momentary = false;
-    QVERIFY(!dispatch.sysmsgToQt(text("{\"event\":\"x\"}")));
-    QCOMPARE(asked, 3);
-
-    // The check may settle the access; the push then goes out at once.
-    dispatch.setAccessCheck([&dispatch] {
-        dispatch.setPageAccess(Access::Allowed);
-        return true;
-    });
+    life.setWatchDeliveries(true);
     dispatch.pushToPage(QStringLiteral("q"));
-    QCOMPARE(seen, QStringList({"p", "q"}));
-    // Once settled, nobody is asked.
-    dispatch.setAccessCheck([&asked] { return ++asked, false; });
-    QCOMPARE(dispatch.msgToQt(text("{\"module\":\"echo\",\"data\":2}")), text("{\"data\":2}"));
-    QCOMPARE(asked, 3);
+    QVERIFY(seen.isEmpty());
+    QCOMPARE(contacts, (QList<DocumentLife::Contact>{DocumentLife::Contact::Message, DocumentLife::Contact::Delivery}));
+
+    // The watcher may settle in passing: the push goes out at once, behind the held ones.
+    life.setWatcher([&life](DocumentLife::Contact) { life.setHeld(false); });
+    dispatch.pushToPage(QStringLiteral("r"));
+    QCOMPARE(seen, QStringList({"p", "q", "r"}));
+    // A new document begun on a contact gets none of the old one's pushes.
+    life.setWatcher([&life](DocumentLife::Contact kind) {
+        if (kind == DocumentLife::Contact::ClientStart)
+            life.begin(Page, true);
+    });
+    life.setHeld(true);
+    dispatch.pushToPage(QStringLiteral("old"));
+    QCOMPARE(dispatch.bridgeVersion(), 2);
+    dispatch.pushToPage(QStringLiteral("new"));
+    QCOMPARE(seen, QStringList({"p", "q", "r", "new"}));
 }
 
 QTEST_GUILESS_MAIN(TestPageAccess)

@@ -49,6 +49,8 @@ private Q_SLOTS:
 
     void connectedAndGoneAcrossAReload();
     void rendererKilledInAFloodThenReloaded();
+    void receiverMayDeleteTheView_data();
+    void receiverMayDeleteTheView();
 
 private:
     QVariant js(const QString &code) { return KavriTest::runScript(view->page(), code, Timeout); }
@@ -142,6 +144,39 @@ void TestPageLifecycle::rendererKilledInAFloodThenReloaded()
     // The very modules from before the crash answered.
     QVERIFY(echo);
     QCOMPARE(events, (QStringList{QStringLiteral("connected"), QStringLiteral("crashed"), QStringLiteral("connected")}));
+}
+
+void TestPageLifecycle::receiverMayDeleteTheView_data()
+{
+    QTest::addColumn<QString>("signal");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("pageGone, renderer killed") << "gone" << "kill";
+    QTest::newRow("pageGone, reloaded") << "gone" << "reload";
+    QTest::newRow("pageConnected") << "connected" << "";
+}
+
+void TestPageLifecycle::receiverMayDeleteTheView()
+{
+    QFETCH(QString, signal);
+    QFETCH(QString, cause);
+    QTRY_COMPARE_WITH_TIMEOUT(connections, 1, Timeout);
+    // Deleting the view is the natural answer to a crash; it must not crash us.
+    QPointer<WebEngineView> watched = view.get();
+    auto remove = [this] { view.reset(); };
+    if (signal == QLatin1String("gone"))
+        connect(view.get(), &WebEngineView::pageGone, this, remove);
+    else
+        connect(view.get(), &WebEngineView::pageConnected, this, remove);
+    if (cause == QLatin1String("kill")) {
+        const qint64 pid = view->page()->renderProcessPid();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    } else {
+        view->reload();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!watched, Timeout);
+    // Whatever Qt still had to deliver for the page finds nothing.
+    QTest::qWait(300);
 }
 
 KAVRI_TEST_MAIN(TestPageLifecycle)

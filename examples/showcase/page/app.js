@@ -33,11 +33,11 @@ function log(kind, line) {
     $('#stat-pushes').textContent = String(stats.pushes);
 }
 
-async function call(module, event, data) {
+async function call(module, event, data, options) {
     stats.requests += 1;
     log('request', `${module}.${event} ${text(data)}`);
     try {
-        const result = await kavri.request(module, event, data);
+        const result = await kavri.request(module, event, data, options);
         log('reply', `${module}.${event} → ${result === undefined ? '(nothing)' : text(result)}`);
         return result;
     } catch (error) {
@@ -187,14 +187,33 @@ function onMenuAction(choice) {
 }
 
 function wire() {
+    let slowJob = null;
+    kavri.on('progress', (data) => {
+        if (slowJob && data)
+            showResult('#slow-result', true, `Working… ${Math.round(100 * data.done / data.of)} %`);
+    }, { module: 'slow' });
     $('#slow-work').addEventListener('click', async () => {
+        if (slowJob)
+            slowJob.abort();
+        const job = slowJob = new AbortController();
+        $('#slow-cancel').disabled = false;
         showResult('#slow-result', true, 'Working…');
         try {
-            const answer = await call('slow', 'work', { ms: 2500 });
+            const answer = await call('slow', 'work', { ms: 2500 }, { signal: job.signal });
             showResult('#slow-result', true, `Done after ${answer.ms} ms`);
         } catch (error) {
-            showResult('#slow-result', false, error.message);
+            if (job === slowJob)
+                showResult('#slow-result', false, error.message);
+        } finally {
+            if (job === slowJob) {
+                slowJob = null;
+                $('#slow-cancel').disabled = true;
+            }
         }
+    });
+    $('#slow-cancel').addEventListener('click', () => {
+        if (slowJob)
+            slowJob.abort();
     });
     $('#btn-minimize').addEventListener('click', () => windowActions.minimize());
     $('#btn-maximize').addEventListener('click', () => windowActions.maximize());

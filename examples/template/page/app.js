@@ -35,8 +35,11 @@ async function selfTest() {
         const state = await kavri.request("window", "state");
         if (typeof state.maximized !== "boolean")
             throw new Error("window state " + JSON.stringify(state));
+        // Served by kavri://app/, the page keeps the scheme's policy.
+        if (location.protocol === "kavri:" && !document.querySelector('meta[http-equiv="Content-Security-Policy"]'))
+            throw new Error("no Content-Security-Policy in the page");
         const time = await push;
-        await kavri.request("self-test", "done", {passed: true, detail: text + " at " + time});
+        await kavri.request("self-test", "done", {passed: true, detail: text + " at " + time + " in " + location.origin});
     } catch (e) {
         await kavri.request("self-test", "done", {passed: false, detail: String(e && e.message || e)});
     }

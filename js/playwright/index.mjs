@@ -1,0 +1,126 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
+// kavri/playwright: end-to-end tests of a Kavri application with
+// @playwright/test. The application must call
+// TestEndpoint::enableFromEnvironment() in its main().
+import { test as base, expect, chromium } from '@playwright/test';
+
+import { start } from './process.mjs';
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Any page of the application's own: DevTools and blank pages are targets too.
+const anyAppPage = (url) => !url.startsWith('devtools://') && url !== 'about:blank' && url !== '';
+
+function pageMatcher(page) {
+    if (page === undefined)
+        return anyAppPage;
+    if (typeof page === 'function')
+        return page;
+    if (page instanceof RegExp)
+        return (url) => page.test(url);
+    return (url) => url === page;
+}
+
+async function until(deadline, what, attempt) {
+    for (;;) {
+        const found = await attempt();
+        if (found)
+            return found;
+        if (Date.now() > deadline)
+            throw new Error(`kavri/playwright: ${what}`);
+        await sleep(100);
+    }
+}
+
+// The server comes up with the web engine, a little after the line.
+async function connect(endpoint, deadline) {
+    await until(deadline, `nothing answered at ${endpoint}`, async () => {
+        try {
+            return (await fetch(`${endpoint}/json/version`)).ok;
+        } catch {
+            return false;
+        }
+    });
+    // Without noDefaults Playwright asks for browser contexts, which QtWebEngine has not.
+    return chromium.connectOverCDP(endpoint, { noDefaults: true, timeout: Math.max(1000, deadline - Date.now()) });
+}
+
+// Each view is a target of its own, and targets come in no fixed order.
+function findPage(browser, page, deadline) {
+    const matches = pageMatcher(page);
+    return until(deadline, `no page matched ${page === undefined ? 'an application page' : String(page)}`, async () => {
+        for (const context of browser.contexts()) {
+            const found = context.pages().find((candidate) => matches(candidate.url()));
+            if (found)
+                return found;
+        }
+        return null;
+    });
+}
+
+/** Waits for the page's kavri client (window.kavri) to reach its host. */
+export async function kavriReady(page, timeout) {
+    await page.waitForFunction(() => typeof window.kavri === 'object' && window.kavri !== null, null, { timeout });
+    await page.evaluate(() => window.kavri.ready);
+}
+
+/**
+ * Starts the application, connects to it and picks its page; see index.d.ts.
+ */
+export async function launch(options) {
+    const timeout = options.timeout ?? 30000;
+    const deadline = Date.now() + timeout;
+    const app = await start({ ...options, timeout });
+    let browser = null;
+    try {
+        browser = await connect(app.endpoint, deadline);
+        const page = await findPage(browser, options.page, deadline);
+        const ready = options.ready === undefined ? kavriReady : options.ready;
+        if (ready)
+            await ready(page, Math.max(1000, deadline - Date.now()));
+        return {
+            endpoint: app.endpoint,
+            pid: app.pid,
+            browser,
+            page,
+            output: app.output,
+            exited: app.exited,
+            async close() {
+                await browser.close().catch(() => {});
+                await app.stop();
+            },
+        };
+    } catch (error) {
+        if (browser)
+            await browser.close().catch(() => {});
+        await app.stop();
+        error.message += `\n--- output of ${options.binary} ---\n${app.output()}`;
+        throw error;
+    }
+}
+
+/**
+ * @playwright/test with the fixtures `app` (the running application) and
+ * `page` (its page), set up by the option `kavriApp`.
+ */
+export const test = base.extend({
+    kavriApp: [undefined, { option: true }],
+    app: async ({ kavriApp }, use, testInfo) => {
+        if (!kavriApp || !kavriApp.binary)
+            throw new Error('kavri/playwright: test.use({ kavriApp: { binary: ... } }) names no binary');
+        const app = await launch({ ...kavriApp, timeout: kavriApp.timeout ?? Math.max(testInfo.timeout, 30000) });
+        try {
+            await use(app);
+        } finally {
+            await app.close();
+            if (testInfo.status !== testInfo.expectedStatus)
+                await testInfo.attach('application output', { body: app.output(), contentType: 'text/plain' });
+        }
+    },
+    page: async ({ app }, use) => {
+        await use(app.page);
+    },
+});
+
+export { expect };

@@ -1,0 +1,40 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
+#include "bridge/sendbudget.h"
+
+#include <atomic>
+
+namespace Kavri {
+
+namespace {
+
+std::atomic<std::size_t> textsInFlight{0};
+std::atomic<std::size_t> bytesInFlight{0};
+
+struct Ticket
+{
+    std::size_t bytes;
+    ~Ticket()
+    {
+        bytesInFlight.fetch_sub(bytes, std::memory_order_relaxed);
+        textsInFlight.fetch_sub(1, std::memory_order_relaxed);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<void> SendBudget::take(std::size_t bytes)
+{
+    if (textsInFlight.fetch_add(1, std::memory_order_relaxed) >= MaxTexts) {
+        textsInFlight.fetch_sub(1, std::memory_order_relaxed);
+        return nullptr;
+    }
+    if (bytesInFlight.fetch_add(bytes, std::memory_order_relaxed) + bytes > MaxBytes) {
+        bytesInFlight.fetch_sub(bytes, std::memory_order_relaxed);
+        textsInFlight.fetch_sub(1, std::memory_order_relaxed);
+        return nullptr;
+    }
+    return std::shared_ptr<void>(new Ticket{bytes});
+}
+
+} // namespace Kavri
