@@ -52,8 +52,9 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     if (bulk) {
         WebEventDispatch *const dispatch = eventDispatch;
         eventDispatch->setBulkOutlet(
-            [this, dispatch](const QString &text) {
-                return Kavri::BulkBodies::instance().keep(text, this->page()->url(), dispatch);
+            [dispatch](const QString &text) {
+                // For the document that holds the page now, at the address it committed with.
+                return Kavri::BulkBodies::instance().keep(text, dispatch->documents().origin(), dispatch);
             },
             [dispatch] { Kavri::BulkBodies::instance().forget(dispatch); });
     }
