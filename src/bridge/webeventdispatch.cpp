@@ -273,7 +273,7 @@ QString WebEventDispatch::msgToQt(const QString &msg)
     }
 
     try {
-        return bulkForm(Kavri::writeChannelText(reply));
+        return replyText(reply);
     } catch (const std::exception &e) {
         return writeErrorReply(std::string("bad reply: ") + e.what());
     }
@@ -318,14 +318,38 @@ bool WebEventDispatch::acceptBulk()
     return true;
 }
 
+namespace {
+
+QString bulkNotice(const QString &name)
+{
+    return QStringLiteral("{\"kavriBulk\":\"kavri-bulk:") + name + QStringLiteral("\"}");
+}
+
+} // namespace
+
 QString WebEventDispatch::bulkForm(const QString &text)
 {
-    if (!bulkWanted || text.size() < Kavri::BulkBodies::Threshold)
+    if (!bulkWanted || !bulkKeep || text.size() < Kavri::BulkBodies::Threshold)
         return text;
-    const QString name = bulkKeep(text);
-    if (name.isEmpty())
-        return text;
-    return QStringLiteral("{\"kavriBulk\":\"kavri-bulk:") + name + QStringLiteral("\"}");
+    const QString name = bulkKeep(text.toStdString());
+    return name.isEmpty() ? text : bulkNotice(name);
+}
+
+QString WebEventDispatch::replyText(const json &reply)
+{
+    if (!bulkWanted || !bulkKeep)
+        return Kavri::writeChannelText(reply);
+    std::string utf8;
+    const std::size_t length = Kavri::writeJsonInto(reply, utf8);
+    // The library's own errors come from the usual writer.
+    if (length == std::string::npos)
+        return Kavri::writeChannelText(reply);
+    utf8.resize(length);
+    if (length < std::size_t(Kavri::BulkBodies::Threshold))
+        return QString::fromStdString(utf8);
+    const QString name = bulkKeep(std::move(utf8));
+    // No room for it: the text itself, written again.
+    return name.isEmpty() ? Kavri::writeChannelText(reply) : bulkNotice(name);
 }
 
 QString WebEventDispatch::msgToQtSwapped(const QString &msg)

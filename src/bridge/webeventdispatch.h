@@ -86,7 +86,7 @@ public:
     // Where large texts for the page are kept (keep gives the body's name,
     // or an empty one to send the text itself), and dropped when the
     // document they were made for ends.
-    void setBulkOutlet(std::function<QString(const QString &)> keep, std::function<void()> forget)
+    void setBulkOutlet(std::function<QString(std::string &&utf8)> keep, std::function<void()> forget)
     {
         bulkKeep = std::move(keep);
         bulkForget = std::move(forget);
@@ -189,11 +189,14 @@ private:
     // Bytes the page sends in parts for a request of its own.
     Kavri::UploadStore uploads;
     std::function<bool(const QString &, std::size_t, BlobDone)> blobReader;
-    std::function<QString(const QString &)> bulkKeep;
+    std::function<QString(std::string &&)> bulkKeep;
     std::function<void()> bulkForget;
     bool bulkWanted = false;
     // The text, or its notice once kept for the page to read.
     QString bulkForm(const QString &text);
+    // A reply's text: a large one is kept as the writer's UTF-8, without
+    // becoming UTF-16 first.
+    QString replyText(const json &reply);
     std::shared_ptr<Kavri::ReplyRoute> replyRoute;
 
     std::function<void()> clientListener;

@@ -22,17 +22,16 @@ BulkBodies &BulkBodies::instance()
     return bodies;
 }
 
-QString BulkBodies::keep(const QString &text, const QUrl &document, const void *owner)
+QString BulkBodies::keep(std::string &&bytes, const QUrl &document, const void *owner)
 {
-    QByteArray bytes = text.toUtf8();
-    if (std::size_t(bytes.size()) > Limit - held)
+    if (bytes.size() > Limit - held)
         return QString();
     quint32 bits[4];
     QRandomGenerator::system()->fillRange(bits);
     QString name;
     for (quint32 part : bits)
         name += QStringLiteral("%1").arg(part, 8, 16, QLatin1Char('0'));
-    held += std::size_t(bytes.size());
+    held += bytes.size();
     bodies[name] = Body{std::move(bytes), document, owner};
     return name;
 }
@@ -42,8 +41,9 @@ bool BulkBodies::take(const QString &name, const QUrl &initiator, QByteArray &bo
     const auto found = bodies.find(name);
     if (found == bodies.end() || !sameOrigin(initiator, found->second.document))
         return false;
-    body = std::move(found->second.bytes);
-    held -= std::size_t(body.size());
+    const std::string &bytes = found->second.bytes;
+    body = QByteArray(bytes.data(), int(bytes.size()));
+    held -= bytes.size();
     bodies.erase(found);
     return true;
 }
@@ -52,7 +52,7 @@ void BulkBodies::forget(const void *owner)
 {
     for (auto it = bodies.begin(); it != bodies.end();) {
         if (it->second.owner == owner) {
-            held -= std::size_t(it->second.bytes.size());
+            held -= it->second.bytes.size();
             it = bodies.erase(it);
         } else {
             ++it;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <map>
+#include <string>
 
 namespace Kavri {
 
@@ -30,9 +31,10 @@ public:
 
     static BulkBodies &instance();
 
-    // Keeps text for the document at `document`; gives its name, or an
-    // empty one when there is no room.
-    QString keep(const QString &text, const QUrl &document, const void *owner);
+    // Keeps a UTF-8 text for the document at `document`, taking it over
+    // (it is left as it was when refused); gives its name, or an empty one
+    // when there is no room.
+    QString keep(std::string &&utf8, const QUrl &document, const void *owner);
     // The body of that name for a request from `initiator`, removed; false,
     // leaving it, when there is none or it is another origin's.
     bool take(const QString &name, const QUrl &initiator, QByteArray &body);
@@ -44,7 +46,7 @@ public:
 private:
     struct Body
     {
-        QByteArray bytes;
+        std::string bytes;
         QUrl document;
         const void *owner = nullptr;
     };

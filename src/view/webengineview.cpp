@@ -52,9 +52,9 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     if (bulk) {
         WebEventDispatch *const dispatch = eventDispatch;
         eventDispatch->setBulkOutlet(
-            [dispatch](const QString &text) {
+            [dispatch](std::string &&utf8) {
                 // For the document that holds the page now, at the address it committed with.
-                return Kavri::BulkBodies::instance().keep(text, dispatch->documents().origin(), dispatch);
+                return Kavri::BulkBodies::instance().keep(std::move(utf8), dispatch->documents().origin(), dispatch);
             },
             [dispatch] { Kavri::BulkBodies::instance().forget(dispatch); });
     }

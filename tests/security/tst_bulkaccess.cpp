@@ -128,7 +128,7 @@ void TestBulkAccess::pagesThatDidNotAskGetTheChannelForm()
     WebEventDispatch raw(nullptr);
     raw.addEventModule(&echo, false);
     int kept = 0;
-    raw.setBulkOutlet([&](const QString &) { return QStringLiteral("%1").arg(++kept); }, [] {});
+    raw.setBulkOutlet([&](std::string &&) { return QStringLiteral("%1").arg(++kept); }, [] {});
     const QString plain = QString::fromStdString(
         json{{"data", std::string(std::size_t(Kavri::BulkBodies::Threshold), 'b')}}.dump());
     QCOMPARE(raw.msgToQt(bigRequest()), plain);
