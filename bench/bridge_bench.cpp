@@ -9,6 +9,7 @@
 #include "alloccount.h"
 #include "payload.h"
 
+#include "bridge/channelswap.h"
 #include "bridge/channeltext.h"
 #include "bridge/webeventdispatch.h"
 
@@ -103,6 +104,21 @@ void msgToQt(benchmark::State &state)
     finish(state, before, std::size_t(state.range(0)));
 }
 
+// The same request in the swapped form that kavri.js sends.
+void msgToQtSwapped(benchmark::State &state)
+{
+    const Texts &t = texts(std::size_t(state.range(0)));
+    const QString swapped = Kavri::swapChannelText(t.request);
+    if (dispatcher->msgToQtSwapped(swapped) != t.reply) {
+        state.SkipWithError("the echo reply is not the request's data");
+        return;
+    }
+    const std::uint64_t before = KavriBench::allocationCount();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dispatcher->msgToQtSwapped(swapped));
+    finish(state, before, std::size_t(state.range(0)));
+}
+
 void send(benchmark::State &state)
 {
     const Texts &t = texts(std::size_t(state.range(0)));
@@ -179,6 +195,7 @@ int main(int argc, char **argv)
     sizes(benchmark::RegisterBenchmark("baseline", baseline));
     sizes(benchmark::RegisterBenchmark("parse", parse));
     sizes(benchmark::RegisterBenchmark("msgToQt", msgToQt));
+    sizes(benchmark::RegisterBenchmark("msgToQtSwapped", msgToQtSwapped));
     sizes(benchmark::RegisterBenchmark("send", send));
     benchmark::RegisterBenchmark("deleteModules", deleteModules)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();

@@ -6,7 +6,8 @@
 // run, so the ratio is the bridge's own cost on top of its transport:
 //   round trips  awaited msgToQt calls to an echo module / RawChannel.echo
 //   deferred     awaited requests to a module that answers each on the
-//                next event-loop turn / the same requests answered at once
+//                next event-loop turn, and to one that answers from a worker
+//                thread / the same requests answered at once
 //   menu gaps    the largest gap between the page's frames while a context
 //                menu is open
 //   in flight    many calls outstanding at once, then all awaited
@@ -34,6 +35,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtWebChannel/QWebChannel>
 #include <QWebEnginePage>
@@ -70,6 +72,20 @@ public:
     {
         auto reply = std::make_shared<DeferredReply>(DeferredReply::take(parameter));
         QTimer::singleShot(0, this, [reply, data = std::move(parameter["data"])] { reply->answer(data); });
+        return true;
+    }
+};
+
+// The same, answering from a thread of the global pool.
+class WorkerEchoModule : public EventModule
+{
+public:
+    WorkerEchoModule() : EventModule("worker") {}
+    bool onMessage(const std::string &, json &parameter) override
+    {
+        auto reply = std::make_shared<DeferredReply>(DeferredReply::take(parameter));
+        QThreadPool::globalInstance()->start(
+            [reply, data = std::move(parameter["data"])] { reply->answer(data); });
         return true;
     }
 };
@@ -268,6 +284,8 @@ int main(int argc, char **argv)
     view.addEventModule(&echo, false);
     LaterEchoModule later;
     view.addEventModule(&later, false);
+    WorkerEchoModule worker;
+    view.addEventModule(&worker, false);
     SelfClosingMenuModule menu;
     view.addEventModule(&menu, false);
     // A hidden page is throttled like a background tab.

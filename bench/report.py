@@ -6,7 +6,8 @@
 Arguments: Google Benchmark JSON files (run with repetitions, every
 repetition in the file) and the JSON files of the benchmarks that run in a
 page (kavri_bench_page, kavri_bench_startup: lists of values per figure).
-Options: --title TEXT prints a heading above the table.
+Options: --title TEXT prints a heading above the table; --qt 5 or 6 names
+the flavour the figures come from, for the goals that hold for one only.
 
 Every figure is the median over its repetitions; "cv" is their coefficient
 of variation. A ratio compares a figure with its baseline measured in the
@@ -27,6 +28,8 @@ SIZES = {"100": "100 B", "10240": "10 KB", "1048576": "1 MB"}
 CORPUS = ("canada", "citm_catalog", "twitter")
 UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
+# The Qt major version the figures come from (--qt): some goals hold for one only.
+QT = None
 rows = []
 missing = []
 errors = []
@@ -136,9 +139,13 @@ def compare(figures, label, name, base_name, base_label="", goal=None, throughpu
             each = [x - y for x, y in pairs]
             cells["ratio"] = f"{value:+.1f} {unit}"
             cells["spread"] = f"{min(each):+.1f}..{max(each):+.1f}"
+        elif bmedian == 0:
+            # Nothing to compare with (a peak that did not rise at all).
+            row(label, **cells)
+            return
         else:
             value = median / bmedian
-            each = [x / y for x, y in pairs]
+            each = [x / y for x, y in pairs if y]
             cells["ratio"] = f"{value:.3f}x"
             cells["spread"] = f"{min(each):.2f}..{max(each):.2f}"
         if goal:
@@ -209,13 +216,27 @@ def end_to_end(figures):
     for size, size_label in SIZES.items():
         compare(figures, f"round trip {size_label}", f"roundtrip/bridge/{size}", f"roundtrip/raw/{size}", " raw",
                 goal=("<=", 1.03))
+    # The swapped form against a raw slot given a plain text of the same
+    # length, which keeps Qt 6's parser on its fast path; the envelope as it
+    # is, given to the same raw slot, shows what the escapes cost.
+    for size, size_label in SIZES.items():
+        compare(figures, f"round trip swapped {size_label}", f"roundtrip/swapped/{size}", f"roundtrip/plain/{size}",
+                " plain raw", goal=("<=", 1.05) if QT == 6 and size != "100" else None)
+    for size, size_label in SIZES.items():
+        compare(figures, f"host time per request swapped {size_label}", f"requesthost/swapped/{size}",
+                f"requesthost/plain/{size}", " plain raw", goal=("<=", 1.1) if QT == 6 and size != "100" else None)
+    for size, size_label in SIZES.items():
+        compare(figures, f"  raw slot, envelope text {size_label}", f"requesthost/raw/{size}",
+                f"requesthost/plain/{size}", " plain raw")
     # The origin check against itself switched off: no difference beyond the
     # spread of the single repetitions.
     compare(figures, "  round trip 100 B, origin check on", "origin/on/100", "origin/off/100", " off")
     for size, size_label in SIZES.items():
         if int(size) <= 10 * 1024:
             compare(figures, f"deferred round trip {size_label}", f"deferred/deferred/{size}",
-                    f"deferred/plain/{size}", " plain", goal=("<=", 1.25))
+                    f"deferred/plain/{size}", " plain", goal=("<=", 1.15))
+            compare(figures, f"  answered from a worker {size_label}", f"deferred/worker/{size}",
+                    f"deferred/plain/{size}", " plain", goal=("<=", 1.15))
     f = need(figures, "menugap/max", "largest frame gap, context menu open")
     if f:
         worst = max(f.values)
@@ -243,16 +264,46 @@ def startup(figures):
             difference=True)
 
 
-SECTIONS = (in_process, commands, json_text, window, end_to_end, startup)
+def large_data(figures):
+    # A 20 MB file from the page: each road against the whole file as base64
+    # in one raw slot call. No goal: the fastest road is the one kavri.js takes.
+    for road, label in (("message", "one bridge request"), ("parts", "4 MB parts"), ("blob", "blob URL")):
+        compare(figures, f"upload 20 MB, {label}", f"upload/{road}/time", "upload/channel/time", " raw slot")
+        compare(figures, f"  host time, {label}", f"upload/{road}/host", "upload/channel/host", " raw slot")
+        compare(figures, f"  host peak, {label}", f"upload/{road}/hostpeak", "upload/channel/hostpeak", " raw slot",
+                difference=True)
+        compare(figures, f"  renderer peak, {label}", f"upload/{road}/rendererpeak", "upload/channel/rendererpeak",
+                " raw slot", difference=True)
+
+
+def large_answers(figures):
+    # Replies read from the bulk scheme against the same replies on the
+    # channel. Below the threshold the text keeps the channel: no change.
+    time_goal = 0.5 if QT == 5 else 0.6
+    for size, label in (("102400", "100 KB"), ("1048576", "1 MB"), ("10485760", "10 MB"), ("52428800", "50 MB")):
+        large = size != "102400"
+        compare(figures, f"answer {label}, bulk scheme", f"answer/bulk/{size}/time", f"answer/channel/{size}/time",
+                " channel", goal=("<=", time_goal) if large else ("<=", 1.03))
+        compare(figures, f"  host time, answer {label}", f"answer/bulk/{size}/host", f"answer/channel/{size}/host",
+                " channel", goal=("<=", 0.3) if large else None)
+        for who in ("host", "renderer"):
+            compare(figures, f"  {who} peak, answer {label}", f"answer/bulk/{size}/{who}peak",
+                    f"answer/channel/{size}/{who}peak", " channel", goal=("<=", 0.4) if large else None)
+
+
+SECTIONS = (in_process, commands, json_text, window, end_to_end, large_data, large_answers, startup)
 
 
 def main(argv):
+    global QT
     title = None
     paths = []
     it = iter(argv)
     for a in it:
         if a == "--title":
             title = next(it)
+        elif a == "--qt":
+            QT = int(next(it))
         else:
             paths.append(a)
     figures = load(paths)

@@ -110,6 +110,13 @@ declare namespace kavri {
          */
         timeout?: number;
         /**
+         * Bytes that go with the request, such as a file the user dropped.
+         * They are sent ahead in parts, and the module finds them as the
+         * binary value "kavriUpload" of its envelope. The timeout starts
+         * once they have all arrived.
+         */
+        upload?: Blob | ArrayBuffer | ArrayBufferView;
+        /**
          * Aborting it rejects the request at once with a KavriError
          * ("request cancelled") and tells the host, whose answer then goes
          * nowhere. An aborted signal rejects without sending anything.

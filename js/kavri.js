@@ -68,6 +68,40 @@
         }
     }
 
+    // A large reply, answer or push arrives as {"kavriBulk":"kavri-bulk:<name>"};
+    // its text is read once from the host's scheme.
+    const BULK = '{"kavriBulk":';
+
+    function isBulk(text) {
+        return typeof text === 'string' && text.startsWith(BULK);
+    }
+
+    function readBulk(notice) {
+        return new Promise((resolve, reject) => {
+            const request = new XMLHttpRequest();
+            request.open('GET', JSON.parse(notice).kavriBulk);
+            request.onload = () => (request.status === 200 ? resolve(request.responseText)
+                : reject(new KavriError('unreadable bulk text: ' + notice)));
+            request.onerror = () => reject(new KavriError('unreadable bulk text: ' + notice));
+            request.send();
+        });
+    }
+
+    // Pushes and answers are handled in the order they came, also while an
+    // earlier one is still being read; the rest of the time at once.
+    let backlog = 0;
+    let incoming = Promise.resolve();
+
+    function inOrder(text, handle) {
+        if (backlog === 0 && !isBulk(text)) {
+            handle(text);
+            return;
+        }
+        ++backlog;
+        const read = isBulk(text) ? readBulk(text) : Promise.resolve(text);
+        incoming = incoming.then(() => read).then(handle, reportLater).then(() => { --backlog; });
+    }
+
     const ready = new Promise((resolve, reject) => {
         if (typeof global.QWebChannel !== 'function') {
             reject(new KavriError('qwebchannel.js must be loaded before kavri.js'));
@@ -92,20 +126,40 @@
                 return;
             }
             dispatch = object;
-            dispatch.signalToWeb.connect(onPush);
+            dispatch.signalToWeb.connect((text) => inOrder(text, onPush));
             if (dispatch.replyToWeb)
-                dispatch.replyToWeb.connect(onDeferredAnswer);
+                dispatch.replyToWeb.connect((text) => inOrder(text, onDeferredAnswer));
+            // Large texts then come from the bulk scheme instead of the channel.
+            if (typeof dispatch.acceptBulk === 'function')
+                dispatch.acceptBulk();
             resolve();
         });
     });
+
+    const SWAPS = { '"': '\uE000', '\uE000': '"', '\\': '\uE001', '\uE001': '\\' };
+
+    // The channel sends our text as a string inside its own JSON, so every
+    // quote and backslash would travel escaped, and Qt 6 reads escaped
+    // strings slowly. The swapped form trades them for U+E000 and U+E001,
+    // which need no escape; swapping twice gives the text back.
+    function swapText(text) {
+        if (!/[\uE000\uE001]/.test(text))
+            return text.replace(/"/g, '\uE000').replace(/\\/g, '\uE001');
+        return text.replace(/["\\\uE000\uE001]/g, (c) => SWAPS[c]);
+    }
 
     // The text is written at once, so later changes to data do not travel.
     // onReply, when given, runs inside the channel's callback.
     async function call(slot, envelope, data, onReply) {
         if (data !== undefined)
             envelope.data = data;
-        const text = JSON.stringify(envelope);
+        let text = JSON.stringify(envelope);
         await ready;
+        // Hosts that know the swapped form offer its slot.
+        if (slot === 'msgToQt' && typeof dispatch.msgToQtSwapped === 'function') {
+            slot = 'msgToQtSwapped';
+            text = swapText(text);
+        }
         if (onReply) {
             dispatch[slot](text, onReply);
             return undefined;
@@ -152,7 +206,90 @@
     }
 
     function request(module, event, data, options) {
-        return exchange({ module: module, event: event }, data, options);
+        const upload = options && options.upload;
+        if (upload === undefined || upload === null)
+            return exchange({ module: module, event: event }, data, options);
+        if (!(upload instanceof Blob || upload instanceof ArrayBuffer || ArrayBuffer.isView(upload)))
+            return Promise.reject(new TypeError('kavri.request: upload must be a Blob, an ArrayBuffer or a view of one'));
+        return sendUpload(upload, module, event).then(
+            (id) => exchange({ module: module, event: event, kavriUpload: id }, data, options));
+    }
+
+    // Large enough that the channel's cost per message does not count, small
+    // enough that no single message holds the host's GUI thread for long.
+    const UPLOAD_PART = 4 * 1024 * 1024;
+
+    // The browser's own base64 of a blob.
+    function readBase64(blob) {
+        return new Promise((resolve, reject) => {
+            const reader = new FileReader();
+            reader.onload = () => {
+                // An empty blob reads as "data:" alone.
+                const comma = reader.result.indexOf(',');
+                resolve(comma < 0 ? '' : reader.result.slice(comma + 1));
+            };
+            reader.onerror = () => reject(reader.error);
+            reader.readAsDataURL(blob);
+        });
+    }
+
+    // Sends the bytes ahead; resolves with the number the host gave them.
+    // The host reads them from a blob URL where it can, which leaves the
+    // channel out; else they go in parts.
+    async function sendUpload(bytes, module, event) {
+        const blob = bytes instanceof Blob ? bytes : new Blob([bytes]);
+        const url = URL.createObjectURL(blob);
+        let answer;
+        try {
+            answer = await readByHost(url, module, event);
+        } finally {
+            URL.revokeObjectURL(url);
+        }
+        if (!Object.prototype.hasOwnProperty.call(answer, 'error'))
+            return answer.kavriUpload;
+        if (answer.error !== 'bad upload: not a blob of this page')
+            throw new KavriError(answer.error, module, event);
+        return sendParts(blob, module, event);
+    }
+
+    // The host's answer once it has read the blob, or its refusal.
+    function readByHost(url, module, event) {
+        return new Promise((resolve, reject) => {
+            call('msgToQt', { kavriUpload: { blob: url } }, undefined, (text) => {
+                let reply;
+                try {
+                    reply = readReply(text, module, event);
+                } catch (e) {
+                    reject(e);
+                    return;
+                }
+                if (typeof reply.deferred === 'number' && !Object.prototype.hasOwnProperty.call(reply, 'error'))
+                    deferred.set(reply.deferred, resolve);
+                else
+                    resolve(reply);
+            }).catch(reject);
+        });
+    }
+
+    // The next part is read while the one before travels.
+    async function sendParts(blob, module, event) {
+        let id = null;
+        let next = readBase64(blob.slice(0, UPLOAD_PART));
+        for (let offset = 0; offset === 0 || offset < blob.size; offset += UPLOAD_PART) {
+            const part = { bytes: await next };
+            if (id !== null)
+                part.id = id;
+            if (offset + UPLOAD_PART < blob.size) {
+                next = readBase64(blob.slice(offset + UPLOAD_PART, offset + 2 * UPLOAD_PART));
+                // Seen at the next turn, unless this part fails first.
+                next.catch(ignoreFailure);
+            }
+            const reply = readReply(await call('msgToQt', { kavriUpload: part }), module, event);
+            if (Object.prototype.hasOwnProperty.call(reply, 'error'))
+                throw new KavriError(reply.error, module, event);
+            id = reply.kavriUpload;
+        }
+        return id;
     }
 
     // Tells the host that nobody waits for deferred request id any more.
@@ -214,6 +351,16 @@
             // The reply is looked at in the channel's callback itself, so a
             // deferred request is waiting before its answer can arrive.
             const onReply = (text) => {
+                // Read also when given up here: the host keeps it until then.
+                if (isBulk(text)) {
+                    readBulk(text).then(onReply, (e) => {
+                        if (id === undefined)
+                            return;
+                        stopWatching();
+                        reject(new KavriError(e.message, module, event));
+                    });
+                    return;
+                }
                 let reply;
                 try {
                     reply = readReply(text, module, event);

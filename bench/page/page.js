@@ -25,12 +25,34 @@ function figure(name, unit, values, extra) {
     figures.push(Object.assign({ name, unit, values }, extra || {}));
 }
 
-// The same request through the bridge and through the raw channel, with the
+// kavri.js's swapped form of a request text: '"' <-> U+E000, '\\' <-> U+E001.
+function swapText(text) {
+    if (!/[\uE000\uE001]/.test(text))
+        return text.replace(/"/g, '\uE000').replace(/\\/g, '\uE001');
+    const swaps = { '"': '\uE000', '\uE000': '"', '\\': '\uE001', '\uE001': '\\' };
+    return text.replace(/["\\\uE000\uE001]/g, (c) => swaps[c]);
+}
+
+// A text as long as the request that needs no escape in the channel's JSON:
+// what a raw slot costs when Qt's parser stays on its fast path.
+function plainText(text) {
+    return text.replace(/["\\]/g, "'");
+}
+
+// The same request through the bridge, through the bridge in the swapped
+// form (swapped for every call, as kavri.js does), through the raw channel,
+// and as a plain text of the same length through the raw channel, with the
 // length each kind's answer must have.
 function callKinds(o, request, reply) {
+    const plain = plainText(request);
     return {
         bridge: { call: () => invoke(o.WebEventDispatch, 'msgToQt', request), length: reply.length },
+        swapped: {
+            call: () => invoke(o.WebEventDispatch, 'msgToQtSwapped', swapText(request)),
+            length: reply.length,
+        },
         raw: { call: () => invoke(o.RawChannel, 'echo', request), length: request.length },
+        plain: { call: () => invoke(o.RawChannel, 'echo', plain), length: request.length },
     };
 }
 
@@ -55,15 +77,16 @@ async function hostTime(o, work) {
 
 async function roundTrips(o, plan, request, reply, repetitions) {
     const kinds = callKinds(o, request, reply);
-    const perCall = { bridge: [], raw: [] };
-    const hostPerCall = { bridge: [], raw: [] };
-    const wrong = { bridge: 0, raw: 0 };
+    const perCall = { bridge: [], swapped: [], raw: [], plain: [] };
+    const hostPerCall = { bridge: [], swapped: [], raw: [], plain: [] };
+    const wrong = { bridge: 0, swapped: 0, raw: 0, plain: 0 };
+    const all = Object.keys(perCall);
     for (let rep = 0; rep < repetitions; ++rep) {
-        const spent = { bridge: 0, raw: 0 };
-        const host = { bridge: 0, raw: 0 };
+        const spent = { bridge: 0, swapped: 0, raw: 0, plain: 0 };
+        const host = { bridge: 0, swapped: 0, raw: 0, plain: 0 };
         for (let b = 0; b * plan.block < plan.calls; ++b) {
-            // ABBA: neither kind always runs in the other's wake.
-            const order = b % 2 ? ['raw', 'bridge'] : ['bridge', 'raw'];
+            // Rotated: no kind always runs in the same one's wake.
+            const order = all.slice(b % all.length).concat(all.slice(0, b % all.length));
             for (const kind of order) {
                 const k = kinds[kind];
                 host[kind] += await hostTime(o, async () => {
@@ -129,20 +152,25 @@ async function deferredTrips(o, plan, request, reply, repetitions) {
             resolve(text);
     });
     const deferredRequest = request.replace('"module":"echo"', '"module":"later"');
+    const workerRequest = request.replace('"module":"echo"', '"module":"worker"');
+    const later = (text) => () => new Promise((resolve) => o.WebEventDispatch.msgToQt(text, (notice) => {
+        waiting.set(JSON.parse(notice).deferred, resolve);
+    }));
     const kinds = {
         plain: () => invoke(o.WebEventDispatch, 'msgToQt', request),
-        deferred: () => new Promise((resolve) => o.WebEventDispatch.msgToQt(deferredRequest, (notice) => {
-            waiting.set(JSON.parse(notice).deferred, resolve);
-        })),
+        deferred: later(deferredRequest),
+        worker: later(workerRequest),
     };
     // The answer holds the same data and its number: `,"deferred":N` more.
     const expected = { plain: reply.length, deferred: reply.length + ',"deferred":'.length };
-    const perCall = { deferred: [], plain: [] };
-    const wrong = { deferred: 0, plain: 0 };
+    expected.worker = expected.deferred;
+    const perCall = { deferred: [], worker: [], plain: [] };
+    const wrong = { deferred: 0, worker: 0, plain: 0 };
+    const all = Object.keys(perCall);
     for (let rep = 0; rep < repetitions; ++rep) {
-        const spent = { deferred: 0, plain: 0 };
+        const spent = { deferred: 0, worker: 0, plain: 0 };
         for (let b = 0; b * plan.block < plan.calls; ++b) {
-            const order = b % 2 ? ['plain', 'deferred'] : ['deferred', 'plain'];
+            const order = all.slice(b % all.length).concat(all.slice(0, b % all.length));
             for (const kind of order) {
                 const t0 = performance.now();
                 for (let i = 0; i < plan.block; ++i) {
@@ -298,6 +326,8 @@ async function run(o) {
         const reply = await invoke(o.BenchControl, 'replyText', plan.bytes);
         if (await invoke(o.WebEventDispatch, 'msgToQt', request) !== reply)
             errors.push(`${plan.bytes}: the echo module's reply is not the request's data`);
+        if (await invoke(o.WebEventDispatch, 'msgToQtSwapped', swapText(request)) !== reply)
+            errors.push(`${plan.bytes}: the swapped form's reply is not the request's data`);
         if (await invoke(o.RawChannel, 'echo', request) !== request)
             errors.push(`${plan.bytes}: the raw echo is not the request`);
         // Warm both paths up before anything is timed.

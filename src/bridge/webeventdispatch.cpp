@@ -2,9 +2,11 @@
 // SPDX-License-Identifier: MIT
 #include "bridge/webeventdispatch.h"
 
+#include "bridge/channelswap.h"
 #include "bridge/channeltext.h"
 #include "bridge/replyroute.h"
 #include "bridge/replystate.h"
+#include "bulk/bulkbodies.h"
 #include "json/jsonwriter.h"
 
 #include <QtCore/QCoreApplication>
@@ -111,9 +113,9 @@ WebEventDispatch::WebEventDispatch(QObject *parent)
     , out(&life,
           [this](const QString &text, Kavri::Outbox::Kind kind) {
               if (kind == Kavri::Outbox::Kind::Answer)
-                  Q_EMIT replyToWeb(text);
+                  Q_EMIT replyToWeb(bulkForm(text));
               else
-                  Q_EMIT signalToWeb(text);
+                  Q_EMIT signalToWeb(bulkForm(text));
           },
           this)
     , menus(&life,
@@ -127,6 +129,11 @@ WebEventDispatch::WebEventDispatch(QObject *parent)
         registry.forgetDocument(document);
         clientStarting = false;
         refusedCalls = 0;
+        // What the document sent and was kept for it goes with it.
+        uploads.clear();
+        bulkWanted = false;
+        if (bulkForget)
+            bulkForget();
     });
     dispatcherRegistry.push_back(this);
 }
@@ -136,6 +143,8 @@ WebEventDispatch::~WebEventDispatch()
     // Before anything else: replies answered from now on, on any thread, find nothing.
     replyRoute->cut();
     registry.forgetDocument(life.current());
+    if (bulkForget)
+        bulkForget();
     for (CallInProgress *call : callStack) {
         if (call->dispatcher == this)
             call->dispatcher = nullptr;
@@ -264,16 +273,103 @@ QString WebEventDispatch::msgToQt(const QString &msg)
     }
 
     try {
-        return Kavri::writeChannelText(reply);
+        return replyText(reply);
     } catch (const std::exception &e) {
         return writeErrorReply(std::string("bad reply: ") + e.what());
     }
+}
+
+void WebEventDispatch::readBlob(const json &url, json &reply)
+{
+    if (!url.is_string() || !blobReader) {
+        reply["error"] = "bad upload: not a blob of this page";
+        return;
+    }
+    const Kavri::ReplyRegistry::Ticket ticket = registry.issue(life.current());
+    const quint64 id = ticket.id;
+    const QPointer<WebEventDispatch> self(this);
+    auto done = [self, id, state = ticket.state](std::vector<std::uint8_t> *bytes, const char *error) {
+        // Its document has gone, or the page gave up: the bytes are nobody's.
+        if (!self || !state->isWaiting())
+            return;
+        json taken = bytes ? self->uploads.adopt(std::move(*bytes)) : json{{"error", error}};
+        if (const json *failure = member(taken, "error"))
+            self->settleDeferred(id, "error", *failure);
+        else
+            self->settleDeferred(id, "kavriUpload", std::move(taken["kavriUpload"]));
+    };
+    if (!blobReader(QString::fromStdString(url.get<std::string>()), uploads.room(), std::move(done))) {
+        ticket.state->stop();
+        reply["error"] = "bad upload: not a blob of this page";
+        return;
+    }
+    registry.open(ticket);
+    reply["deferred"] = id;
+}
+
+bool WebEventDispatch::acceptBulk()
+{
+    if (!admitted(Contact::Message))
+        return false;
+    clientStarted();
+    if (!bulkKeep)
+        return false;
+    bulkWanted = true;
+    return true;
+}
+
+namespace {
+
+QString bulkNotice(const QString &name)
+{
+    return QStringLiteral("{\"kavriBulk\":\"kavri-bulk:") + name + QStringLiteral("\"}");
+}
+
+} // namespace
+
+QString WebEventDispatch::bulkForm(const QString &text)
+{
+    if (!bulkWanted || !bulkKeep || text.size() < Kavri::BulkBodies::Threshold)
+        return text;
+    const QString name = bulkKeep(text.toStdString());
+    return name.isEmpty() ? text : bulkNotice(name);
+}
+
+QString WebEventDispatch::replyText(const json &reply)
+{
+    if (!bulkWanted || !bulkKeep)
+        return Kavri::writeChannelText(reply);
+    std::string utf8;
+    const std::size_t length = Kavri::writeJsonInto(reply, utf8);
+    // The library's own errors come from the usual writer.
+    if (length == std::string::npos)
+        return Kavri::writeChannelText(reply);
+    utf8.resize(length);
+    if (length < std::size_t(Kavri::BulkBodies::Threshold))
+        return QString::fromStdString(utf8);
+    const QString name = bulkKeep(std::move(utf8));
+    // No room for it: the text itself, written again.
+    return name.isEmpty() ? Kavri::writeChannelText(reply) : bulkNotice(name);
+}
+
+QString WebEventDispatch::msgToQtSwapped(const QString &msg)
+{
+    return msgToQt(Kavri::swapChannelText(msg));
 }
 
 void WebEventDispatch::handleRequest(json &request, json &reply)
 {
     if (const json *cancel = member(request, "cancel")) {
         cancelRequest(*cancel, reply);
+        return;
+    }
+    // A part of an upload names no module; the request it is for names both.
+    const json *upload = member(request, "kavriUpload");
+    if (upload && !member(request, "module")) {
+        if (const json *blob = member(*upload, "blob"))
+            readBlob(*blob, reply);
+        else
+            reply = uploads.receive(*upload);
         return;
     }
     const json &moduleName = request["module"];
@@ -290,6 +386,13 @@ void WebEventDispatch::handleRequest(json &request, json &reply)
     }
     EventModule *module = found->second.eventModule;
     const std::string eventName = eventNameOf(request);
+    if (upload) {
+        std::string error;
+        if (!uploads.attach(request, error)) {
+            reply["error"] = error;
+            return;
+        }
+    }
 
     if (eventName == "context-menu") {
         showContextMenu(module, request, reply);

@@ -10,6 +10,7 @@
 #include "bridge/menupresenter.h"
 #include "bridge/outbox.h"
 #include "bridge/replyregistry.h"
+#include "bulk/uploadstore.h"
 #include "security/originpolicy.h"
 
 #include <QtCore/QObject>
@@ -82,6 +83,24 @@ public:
     // view can take the channel away from that document.
     static constexpr int MaxRefusedCalls = 1000;
     void setRefusedFloodListener(std::function<void()> listener) { refusedFloodListener = std::move(listener); }
+    // Where large texts for the page are kept (keep gives the body's name,
+    // or an empty one to send the text itself), and dropped when the
+    // document they were made for ends.
+    void setBulkOutlet(std::function<QString(std::string &&utf8)> keep, std::function<void()> forget)
+    {
+        bulkKeep = std::move(keep);
+        bulkForget = std::move(forget);
+    }
+    // Bytes all unfinished uploads may hold together.
+    void setUploadLimit(std::size_t bytes) { uploads.setLimit(bytes); }
+    // Starts reading a blob: URL the page made, of at most `limit` bytes,
+    // and calls back later with the bytes or an error; false, with nothing
+    // started, when the URL is not the page's to give.
+    using BlobDone = std::function<void(std::vector<std::uint8_t> *bytes, const char *error)>;
+    void setBlobReader(std::function<bool(const QString &url, std::size_t limit, BlobDone done)> reader)
+    {
+        blobReader = std::move(reader);
+    }
 
     // Every push to this dispatcher's page goes through here.
     void pushToPage(const QString &text);
@@ -104,6 +123,16 @@ public Q_SLOTS:
     QString msgToQt(const QString &msg);
     bool sysmsgToQt(const QString &msg);
     void addEventModule(EventModule *eventModule, bool deleted = true);
+    // Newer slots come last, so that the older ones keep their indices.
+    // msgToQt of the text in the swapped form ('"' and '\\' traded for
+    // U+E000 and U+E001), which Qt 6's channel reads without unescaping it.
+    // The reply is msgToQt's, unswapped.
+    QString msgToQtSwapped(const QString &msg);
+    // The page's client reads large texts from the bulk scheme: until its
+    // document ends, a reply, deferred answer or push of Threshold units or
+    // more comes as {"kavriBulk":"kavri-bulk:<name>"} instead, whose body
+    // is the text. False when the host cannot serve them.
+    bool acceptBulk();
 
 protected:
     void connectNotify(const QMetaMethod &signal) override;
@@ -138,6 +167,8 @@ private:
     void countRefused();
     void handleRequest(json &request, json &reply);
     void cancelRequest(const json &cancel, json &reply);
+    // An upload the host reads from the page's blob, answered deferred.
+    void readBlob(const json &url, json &reply);
     void callModule(EventModule *module, const std::string &eventName, json &request, json &reply);
     void showContextMenu(EventModule *module, json &request, json &reply);
     void reportMenuClosed(const std::string &moduleName, const json &action, quint64 document);
@@ -155,6 +186,17 @@ private:
     std::unordered_map<std::string, ModuleEntry> eventModules;
     // The name each registered module is filed under, so that forgetting one is cheap.
     std::unordered_map<QObject *, std::string> moduleNames;
+    // Bytes the page sends in parts for a request of its own.
+    Kavri::UploadStore uploads;
+    std::function<bool(const QString &, std::size_t, BlobDone)> blobReader;
+    std::function<QString(std::string &&)> bulkKeep;
+    std::function<void()> bulkForget;
+    bool bulkWanted = false;
+    // The text, or its notice once kept for the page to read.
+    QString bulkForm(const QString &text);
+    // A reply's text: a large one is kept as the writer's UTF-8, without
+    // becoming UTF-16 first.
+    QString replyText(const json &reply);
     std::shared_ptr<Kavri::ReplyRoute> replyRoute;
 
     std::function<void()> clientListener;

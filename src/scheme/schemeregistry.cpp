@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "scheme/schemeregistry.h"
 
+#include "bulk/bulkscheme.h"
 #include "scheme/appschemehandler.h"
 
 namespace Kavri {
@@ -27,6 +28,8 @@ void registerKavriSchemes()
         scheme.setFlags(definition.flags);
         QWebEngineUrlScheme::registerScheme(scheme);
     }
+    // Large texts for the page come from a scheme of the bridge's own.
+    registerBulkScheme();
 }
 
 } // namespace Kavri

@@ -3,6 +3,9 @@
 #include <kavri/webengineview.h>
 
 #include "bridge/webeventdispatch.h"
+#include "bulk/blobreader.h"
+#include "bulk/bulkbodies.h"
+#include "bulk/bulkscheme.h"
 #include "pagescript/clientresources.h"
 #include "scheme/appschemehandler.h"
 #include "view/crashrecovery.h"
@@ -33,6 +36,9 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     // Pages load qrc:///kavri/kavri.js; a static link would drop the resource.
     Kavri::initClientResources();
 
+    // Before any page or profile: later, the scheme can no longer be registered.
+    const bool bulk = Kavri::registerBulkScheme();
+
     channel = new QWebChannel(this);
     eventDispatch = new WebEventDispatch(this);
     channel->registerObject(QStringLiteral("WebEventDispatch"), eventDispatch);
@@ -50,6 +56,20 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     connect(fallback, &Kavri::PageFallback::coveringChanged, background, &Kavri::PageBackground::setCovered);
     recovery = new Kavri::CrashRecovery(this);
     connect(recovery, &Kavri::CrashRecovery::unrecovered, fallback, &Kavri::PageFallback::rendererLost);
+    // Uploads of large files: the page hands over its blob's URL.
+    auto *blobs = new Kavri::BlobReader(this);
+    eventDispatch->setBlobReader([blobs](const QString &url, std::size_t limit, WebEventDispatch::BlobDone done) {
+        return blobs->read(url, limit, std::move(done));
+    });
+    if (bulk) {
+        WebEventDispatch *const dispatch = eventDispatch;
+        eventDispatch->setBulkOutlet(
+            [dispatch](std::string &&utf8) {
+                // For the document that holds the page now, at the address it committed with.
+                return Kavri::BulkBodies::instance().keep(std::move(utf8), dispatch->documents().origin(), dispatch);
+            },
+            [dispatch] { Kavri::BulkBodies::instance().forget(dispatch); });
+    }
     // A menu position from the page is in CSS pixels of the viewport.
     eventDispatch->setPagePointMapper(
         [this](const QPointF &point) { return mapToGlobal((point * zoomFactor()).toPoint()); });
@@ -85,6 +105,9 @@ WebEngineView::~WebEngineView()
     // The dispatcher outlives this part of the object while QWidget deletes
     // its children; an owned module's destructor must not reach onMessage then.
     QObject::disconnect(eventDispatch, nullptr, this, nullptr);
+    // Large texts are kept for this view's page, which goes now.
+    Kavri::BulkBodies::instance().forget(eventDispatch);
+    eventDispatch->setBulkOutlet(nullptr, nullptr);
 }
 
 void WebEngineView::setPage(QWebEnginePage *page)
@@ -112,6 +135,7 @@ void WebEngineView::preparePage(QWebEnginePage *page)
     lifecycle->watch(page);
     safety->watch(page);
     fallback->watch(page);
+    Kavri::serveBulkBodies(page->profile());
 }
 
 void WebEngineView::addEventModule(EventModule *eventModule, bool deleted)

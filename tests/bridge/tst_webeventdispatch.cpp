@@ -418,6 +418,7 @@ void TestWebEventDispatch::pageFacingMetaObject()
     const QByteArrayList expected = {
         "signalToWeb(QString)", "kavriSystemEvent(std::string,json&)", "replyToWeb(QString)", "msgToQt(QString)",
         "sysmsgToQt(QString)", "addEventModule(EventModule*,bool)", "addEventModule(EventModule*)",
+        "msgToQtSwapped(QString)", "acceptBulk()",
     };
     QCOMPARE(meta.methodCount() - first, expected.size());
     for (int i = 0; i < expected.size(); ++i) {

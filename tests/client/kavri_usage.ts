@@ -8,6 +8,9 @@ async function usage(): Promise<void> {
     const greeting: string = reply.greeting;
     const nothing: undefined = await kavri.request<undefined>('demo', 'nothing');
     const later: number = await kavri.request<number>('jobs', 'count', undefined, { timeout: 5000 });
+    const stored: number = await kavri.request<number>('files', 'store', { name: 'a.bin' },
+                                                       { upload: new Blob(['abc']) });
+    await kavri.request('files', 'store', undefined, { upload: new Uint8Array([1, 2, 3]) });
 
     const off: () => void = kavri.on<{ time: string }>('tick', (data, envelope) => {
         const module: string = envelope.module;

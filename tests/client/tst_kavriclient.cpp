@@ -6,12 +6,15 @@
 #include <kavri/webengineview.h>
 
 #include "bridge/webeventdispatch.h"
+#include "bulk/blobreader.h"
+#include "bulk/bulkbodies.h"
 #include "kavritest.h"
 #include "pagescript.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QtWidgets/QMenu>
 
 #include <chrono>
@@ -65,6 +68,15 @@ public:
             workers.emplace_back([reply = std::move(reply), delay]() mutable {
                 std::this_thread::sleep_for(std::chrono::milliseconds(delay));
                 reply.answer("from a worker");
+            });
+        } else if (event == "echo-big") {
+            // delay times é, " and \ then x: what the page's request for it sends.
+            std::string big;
+            for (int i = 0; i < delay; ++i)
+                big += "\xc3\xa9\"\\";
+            big += 'x';
+            QTimer::singleShot(0, this, [shared = std::make_shared<DeferredReply>(std::move(reply)), big] {
+                shared->answer(big);
             });
         } else if (event == "never") {
             kept.push_back(std::move(reply));
@@ -135,6 +147,8 @@ private Q_SLOTS:
     void deferredRequests_data();
     void deferredRequests();
     void slowRequestLeavesOthersAnswered();
+    void uploadsTakeTheBlobOrParts();
+    void largeTextsComeFromTheBulkScheme();
     void pushesAndUnsubscribe();
     void pushesFromAWorkerThreadArriveInOrder();
     void systemEvents_data();
@@ -235,6 +249,18 @@ void TestKavriClient::initTestCase()
             envelope["response"] = {{"hasData", envelope.contains("data")}};
             if (envelope.contains("data"))
                 envelope["response"]["data"] = envelope["data"];
+        } else if (event == "upload") {
+            // The size of the bytes, and the first that breaks the page's pattern.
+            const json &upload = envelope["kavriUpload"];
+            if (!upload.is_binary())
+                return false;
+            const auto &bytes = upload.get_binary();
+            long long broken = -1;
+            for (std::size_t i = 0; i < bytes.size() && broken < 0; ++i) {
+                if (bytes[i] != std::uint8_t(i * 7 + 3))
+                    broken = (long long)i;
+            }
+            envelope["response"] = {{"size", bytes.size()}, {"broken", broken}, {"data", envelope["data"]}};
         } else if (event == "false") {
             envelope["response"] = false;
         } else if (event == "fail-string") {
@@ -294,8 +320,32 @@ void TestKavriClient::requests_data()
     QTest::newRow("data reaches the module")
         << "kavri.request('t', 'echo', { n: 1, s: 'é' })"
         << R"({"ok":{"hasData":true,"data":{"n":1,"s":"é"}}})";
+    QTest::newRow("quotes and backslashes arrive as sent")
+        << "kavri.request('t', 'echo', 'a\"b\\\\c\\\\\"')"
+        << "{\"ok\":{\"hasData\":true,\"data\":\"a\\\"b\\\\c\\\\\\\"\"}}";
+    QTest::newRow("quotes, backslashes and U+E000/U+E001 arrive as sent")
+        << "kavri.request('t', 'echo', { 'k\"\\\\': 'a\"b\\\\c \\uE000\\uE001\\\\\"' })"
+        << "{\"ok\":{\"hasData\":true,\"data\":{\"k\\\"\\\\\":\"a\\\"b\\\\c \\uE000\\uE001\\\\\\\"\"}}}";
     QTest::newRow("undefined data leaves the member out")
         << "kavri.request('t', 'echo')" << R"({"ok":{"hasData":false}})";
+    // Parts are 4 MB: one byte short, exactly one, and three parts.
+    for (int size : {0, 5, 4 * 1024 * 1024, 8 * 1024 * 1024 + 3}) {
+        QTest::addRow("upload of %d bytes in an ArrayBuffer", size)
+            << QStringLiteral("kavri.request('t', 'upload', 'x', { upload: pattern(%1).buffer })").arg(size)
+            << QStringLiteral(R"({"ok":{"size":%1,"broken":-1,"data":"x"}})").arg(size);
+    }
+    QTest::newRow("upload of a blob over two parts")
+        << "kavri.request('t', 'upload', null, { upload: new Blob([pattern(4 * 1024 * 1024 + 1)]) })"
+        << R"({"ok":{"size":4194305,"broken":-1,"data":null}})";
+    QTest::newRow("upload from a view into a larger buffer")
+        << "kavri.request('t', 'upload', 1, { upload: new Uint8Array(pattern(9).buffer, 0, 6) })"
+        << R"({"ok":{"size":6,"broken":-1,"data":1}})";
+    QTest::newRow("upload to a module that declines it")
+        << "kavri.request('t', 'echo-nothing', undefined, { upload: pattern(3) })"
+        << rejection("echo-nothing have not any handler", "echo-nothing have not any handler", "t", "echo-nothing");
+    QTest::newRow("upload that is no bytes")
+        << "kavri.request('t', 'upload', 1, { upload: 'text' }).catch((e) => { throw new Error(e.name); })"
+        << R"({"err":{"name":"Error","message":"TypeError","isKavriError":false,"isError":true}})";
     QTest::newRow("null data is sent")
         << "kavri.request('t', 'echo', null)" << R"({"ok":{"hasData":true,"data":null}})";
     QTest::newRow("empty reply resolves undefined")
@@ -338,7 +388,9 @@ void TestKavriClient::requests()
 {
     QFETCH(QString, call);
     QFETCH(QString, outcome);
-    QCOMPARE(run("return await " + call + ";"), json::parse(outcome.toStdString()));
+    const QString pattern = QStringLiteral(
+        "const pattern = (n) => { const b = new Uint8Array(n); for (let i = 0; i < n; ++i) b[i] = i * 7 + 3; return b; };");
+    QCOMPARE(run(pattern + "return await " + call + ";"), json::parse(outcome.toStdString()));
 }
 
 void TestKavriClient::deferredRequests_data()
@@ -377,6 +429,67 @@ void TestKavriClient::deferredRequests()
     QFETCH(QString, call);
     QFETCH(QString, outcome);
     QCOMPARE(run("return await " + call + ";"), json::parse(outcome.toStdString()));
+}
+
+// The host reads an upload from the page's blob; a host that reads none
+// gets it in parts. Either way the module sees the same bytes.
+void TestKavriClient::uploadsTakeTheBlobOrParts()
+{
+    const QString upload = QStringLiteral(
+        "const b = new Uint8Array(8 * 1024 * 1024 + 3); for (let i = 0; i < b.length; ++i) b[i] = i * 7 + 3;"
+        "return await kavri.request('t', 'upload', 2, { upload: b });");
+    const json expected = {{"ok", {{"size", 8 * 1024 * 1024 + 3}, {"broken", -1}, {"data", 2}}}};
+    QStringList downloads;
+    const auto watch = connect(view->page()->profile(), &QWebEngineProfile::downloadRequested, this,
+                               [&](auto *item) { downloads << item->url().toString(); });
+    QCOMPARE(run(upload), expected);
+    QCOMPARE(downloads.size(), 1);
+    QVERIFY2(downloads.front().startsWith(QLatin1String("blob:qrc:/")), qPrintable(downloads.front()));
+
+    auto *dispatch = view->findChild<WebEventDispatch *>();
+    dispatch->setBlobReader(nullptr);
+    const json outcome = run(upload);
+    auto *blobs = new Kavri::BlobReader(view.get());
+    dispatch->setBlobReader([blobs](const QString &url, std::size_t limit, WebEventDispatch::BlobDone done) {
+        return blobs->read(url, limit, std::move(done));
+    });
+    disconnect(watch);
+    QCOMPARE(outcome, expected);
+    QCOMPARE(downloads.size(), 1);
+}
+
+// Large replies, deferred answers and pushes come as notices and are read
+// from the bulk scheme; the page sees the same values, pushes in order.
+void TestKavriClient::largeTextsComeFromTheBulkScheme()
+{
+    const json outcome = run(QString::fromUtf8(R"js(
+        const big = String.fromCharCode(0xE9, 0x22, 0x5C).repeat(200 * 1024) + 'x';
+        const echoed = await kavri.request('t', 'echo', big);
+        const small = await kavri.request('t', 'echo', 'small');
+        const later = await kavri.request('later', 'echo-big', 200 * 1024);
+        window.pushed = [];
+        kavri.on('big', (data) => pushed.push(data === big ? 'big' : 'wrong'));
+        kavri.on('small', (data) => pushed.push(data));
+        return { echoed: echoed.data === big, small: small.data, later: later === big };
+    )js"));
+    QCOMPARE(outcome, json({{"ok", {{"echoed", true}, {"small", "small"}, {"later", true}}}}));
+
+    auto *dispatch = view->findChild<WebEventDispatch *>();
+    QSignalSpy pushes(dispatch, &WebEventDispatch::signalToWeb);
+    std::string big;
+    for (int i = 0; i < 200 * 1024; ++i)
+        big += "\xc3\xa9\"\\";
+    big += 'x';
+    clock->send("big", big);
+    clock->send("small", 1);
+    clock->send("big", big);
+    clock->send("small", 2);
+    QTRY_COMPARE_WITH_TIMEOUT(run(QStringLiteral("return pushed;")), json({{"ok", {"big", 1, "big", 2}}}), Timeout);
+    QCOMPARE(pushes.size(), 4);
+    QVERIFY2(pushes[0][0].toString().startsWith(QLatin1String("{\"kavriBulk\":\"kavri-bulk:")),
+             qPrintable(pushes[0][0].toString().left(80)));
+    QCOMPARE(pushes[1][0].toString(), QStringLiteral(R"({"data":1,"event":"small","module":"clock"})"));
+    QCOMPARE(Kavri::BulkBodies::instance().heldBytes(), std::size_t(0));
 }
 
 void TestKavriClient::slowRequestLeavesOthersAnswered()

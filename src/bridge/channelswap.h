@@ -1,0 +1,25 @@
+// SPDX-FileCopyrightText: 2026 The Kavri authors
+// SPDX-License-Identifier: MIT
+#ifndef KAVRI_CHANNELSWAP_H
+#define KAVRI_CHANNELSWAP_H
+
+#include <QtCore/QString>
+
+namespace Kavri {
+
+// The web channel carries a page's envelope as a string inside its own JSON
+// message, so every quote and backslash of the envelope arrives escaped, and
+// Qt 6's JSON parser leaves its fast path for any string holding an escape.
+// The swapped form trades them for two private-use characters that JSON
+// never escapes: '"' <-> U+E000 and '\\' <-> U+E001. Swapping is its own
+// inverse, so a text that holds U+E000 or U+E001 still comes back whole; it
+// merely takes the slow path again.
+constexpr char16_t SwappedQuote = 0xE000;
+constexpr char16_t SwappedBackslash = 0xE001;
+
+// The text with '"' and SwappedQuote, '\\' and SwappedBackslash traded.
+QString swapChannelText(const QString &text);
+
+} // namespace Kavri
+
+#endif // KAVRI_CHANNELSWAP_H
