@@ -2,19 +2,24 @@
 // SPDX-License-Identifier: MIT
 #include "bulk/bulkbodies.h"
 
+#include "security/sameorigin.h"
+
 #include <QtCore/QRandomGenerator>
 
 namespace Kavri {
 
-bool sameOrigin(const QUrl &initiator, const QUrl &document)
+namespace {
+
+// A body is read by a request of its document's origin. file: and data:
+// documents have an opaque one, so nothing can prove it is theirs.
+bool readableBy(const QUrl &initiator, const QUrl &document)
 {
-    // An opaque origin ("null", file: pages) matches nothing.
-    if (!initiator.isValid() || initiator.scheme().isEmpty() || document.scheme().isEmpty()
-        || document.scheme() == QLatin1String("file") || document.scheme() == QLatin1String("data"))
+    if (document.scheme() == QLatin1String("file") || document.scheme() == QLatin1String("data"))
         return false;
-    return initiator.scheme() == document.scheme() && initiator.host() == document.host()
-        && initiator.port() == document.port();
+    return sameOrigin(initiator, document);
 }
+
+} // namespace
 
 BulkBodies &BulkBodies::instance()
 {
@@ -39,7 +44,7 @@ QString BulkBodies::keep(std::string &&bytes, const QUrl &document, const void *
 bool BulkBodies::take(const QString &name, const QUrl &initiator, QByteArray &body)
 {
     const auto found = bodies.find(name);
-    if (found == bodies.end() || !sameOrigin(initiator, found->second.document))
+    if (found == bodies.end() || !readableBy(initiator, found->second.document))
         return false;
     const std::string &bytes = found->second.bytes;
     body = QByteArray(bytes.data(), int(bytes.size()));

@@ -54,9 +54,6 @@ private:
     std::size_t held = 0;
 };
 
-// Whether a request from initiator comes from the origin of a document at `document`.
-bool sameOrigin(const QUrl &initiator, const QUrl &document);
-
 } // namespace Kavri
 
 #endif // KAVRI_BULKBODIES_H
