@@ -266,6 +266,7 @@ QString WebEventDispatch::msgToQt(const QString &msg)
         return writeErrorReply("bad request: the envelope must be a JSON object");
 
     json reply = json::object();
+    const QPointer<WebEventDispatch> self(this);
     try {
         handleRequest(request, reply);
     } catch (...) {
@@ -273,7 +274,8 @@ QString WebEventDispatch::msgToQt(const QString &msg)
     }
 
     try {
-        return replyText(reply);
+        // The module's call may have destroyed us: then the plain form, which needs nothing of ours.
+        return self ? replyText(reply) : Kavri::writeChannelText(reply);
     } catch (const std::exception &e) {
         return writeErrorReply(std::string("bad reply: ") + e.what());
     }
