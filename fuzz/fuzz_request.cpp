@@ -208,18 +208,36 @@ void checkRequest(Host &host, const QString &text)
     } catch (const json::parse_error &) {
         KavriFuzz::fail("reply is not JSON", replyText);
     }
+    json request;
+    const bool readable = readIndependently(text, request);
+    // Upload parts and blob reads have replies of their own shape, which the
+    // upload tests check.
+    if (readable && request.is_object() && request.contains("kavriUpload") && !request.contains("module")
+        && !request.contains("cancel"))
+        return;
     if (!reply.is_object() || reply.size() > 1
         || (reply.size() == 1 && !reply.contains("data") && !reply.contains("error")))
         KavriFuzz::fail("reply is not a reply envelope", replyText);
 
-    json request;
-    if (!readIndependently(text, request)) {
+    if (!readable) {
         if (!reply.contains("error") || !reply["error"].is_string())
             KavriFuzz::fail("unreadable request not answered with an error", replyText);
         return;
     }
 
     json expected = json::object();
+    if (const auto cancel = request.find("cancel"); request.is_object() && cancel != request.end()) {
+        // A cancel names no module; what it found is the host's to say.
+        if (cancel->is_number_unsigned() && cancel->get<std::uint64_t>() != 0) {
+            if (reply.size() != 1 || !reply.contains("data") || !reply["data"].is_boolean())
+                KavriFuzz::fail("cancel not answered true or false", text + QStringLiteral("\n=> ") + replyText);
+            return;
+        }
+        expected["error"] = "bad cancel: expected the number of a deferred request";
+        if (reply != expected)
+            KavriFuzz::fail("wrong reply", text + QStringLiteral("\n=> ") + replyText);
+        return;
+    }
     const json &module = request["module"];
     const json &event = request["event"];
     const std::string eventName = event.is_string() ? event.get<std::string>() : std::string();
