@@ -54,6 +54,8 @@ public:
     ~NotificationModule() override;
 
 private:
+    void connectService();
+
     std::unique_ptr<NotificationModulePrivate> d;
 };
 

@@ -75,20 +75,7 @@ NotificationModule::NotificationModule(std::string name)
     : CommandModule(std::move(name))
     , d(std::make_unique<NotificationModulePrivate>())
 {
-    d->service = NotificationService::create(this);
     d->clock.start();
-    NotificationModulePrivate *const p = d.get();
-    connect(d->service, &NotificationService::actionInvoked, this, [this, p](std::uint32_t id, const QString &action) {
-        if (p->owns(id))
-            send("action", json{{"id", id}, {"action", action.toStdString()}});
-    });
-    connect(d->service, &NotificationService::closed, this, [this, p](std::uint32_t id, std::uint32_t reason) {
-        if (!p->owns(id))
-            return;
-        p->forget(id);
-        send("closed", json{{"id", id}, {"reason", reasonName(reason)}});
-    });
-
     command("show", {"title", "body", "icon", "actions"},
             [this](const std::string &title, const std::optional<std::string> &body,
                    const std::optional<std::string> &icon, const std::optional<std::vector<NotificationAction>> &actions) {
@@ -100,6 +87,7 @@ NotificationModule::NotificationModule(std::string name)
                     throw CommandError("ERATE", "too many notifications: at most "
                                                     + std::to_string(NotificationRate::Burst) + " within "
                                                     + std::to_string(NotificationRate::Window / 1000) + " seconds");
+                connectService();
                 QFutureInterface<std::uint32_t> promise;
                 promise.reportStarted();
                 const QPointer<NotificationModule> self(this);
@@ -118,12 +106,31 @@ NotificationModule::NotificationModule(std::string name)
             });
     command("close", {"id"}, [this](std::uint32_t id) {
         // Only its own: a page closes no other application's notification.
-        if (!d->owns(id))
+        if (!d->service || !d->owns(id))
             throw CommandError("ENOENT", "no such notification: " + std::to_string(id));
         d->service->close(id);
     });
 }
 
 NotificationModule::~NotificationModule() = default;
+
+void NotificationModule::connectService()
+{
+    // Not before the page asks: a page that never notifies never touches the bus.
+    if (d->service)
+        return;
+    d->service = NotificationService::create(this);
+    NotificationModulePrivate *const p = d.get();
+    connect(d->service, &NotificationService::actionInvoked, this, [this, p](std::uint32_t id, const QString &action) {
+        if (p->owns(id))
+            send("action", json{{"id", id}, {"action", action.toStdString()}});
+    });
+    connect(d->service, &NotificationService::closed, this, [this, p](std::uint32_t id, std::uint32_t reason) {
+        if (!p->owns(id))
+            return;
+        p->forget(id);
+        send("closed", json{{"id", id}, {"reason", reasonName(reason)}});
+    });
+}
 
 } // namespace Kavri
