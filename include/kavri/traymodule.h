@@ -35,14 +35,6 @@ struct TrayItem
 };
 KAVRI_STRUCT(TrayItem, id, label, kind, checked, enabled)
 
-/*! The user's choice in the tray menu. */
-struct TrayChoice
-{
-    std::string id;              //!< the entry's id
-    std::optional<bool> checked; //!< a check entry's new state
-};
-KAVRI_STRUCT(TrayChoice, id, checked)
-
 class TrayModulePrivate;
 
 /*!
@@ -52,8 +44,8 @@ class TrayModulePrivate;
  * "show" {tooltip?, icon?} shows the icon (an icon-theme name, else the
  * application's window icon); "hide"; "setMenu" {items} replaces its menu.
  * Pushes: "activated" {reason} for a click on the icon ("click",
- * "double-click", "middle-click" or "context"), "chosen" (a TrayChoice)
- * when the user picks a menu entry.
+ * "double-click", "middle-click" or "context"), "chosen" {id} when
+ * the user picks a menu entry, {id, checked} for a check entry.
  *
  * Refusals are CommandErrors: "EUNAVAILABLE" for "show" when the desktop
  * has no tray, "ETOOLARGE" for more than 64 entries or texts beyond their

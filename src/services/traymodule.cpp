@@ -108,9 +108,9 @@ TrayModule::TrayModule(std::string name)
             }
             const std::string id = *item.id;
             connect(action, &QAction::triggered, this, [this, id, action](bool checked) {
-                TrayChoice choice{id, std::nullopt};
+                json choice = {{"id", id}};
                 if (action->isCheckable())
-                    choice.checked = checked;
+                    choice["checked"] = checked;
                 send("chosen", choice);
             });
         }
