@@ -5,8 +5,12 @@
 #include "modules.h"
 #include "showcase.h"
 
+#include <kavri/notificationmodule.h>
 #include <kavri/qframelesshelper.h>
+#include <kavri/singleinstance.h>
+#include <kavri/traymodule.h>
 #include <kavri/webengineview.h>
+#include <kavri/windowstate.h>
 
 #include <QtCore/QUrlQuery>
 #include <QtWidgets/QVBoxLayout>
@@ -61,6 +65,19 @@ ShowcaseWindow::ShowcaseWindow(Showcase *showcase, int windowId)
     webView->addEventModule(new HubModule(showcase, windowId), true);
     if (showcase->touring())
         webView->addEventModule(new TourModule(showcase), true);
+
+    // The desktop services, for the showcase's own pages only.
+    const QList<QUrl> own{QUrl(QStringLiteral("qrc:/"))};
+    webView->addEventModule(new Kavri::NotificationModule, true, own);
+    webView->addEventModule(new Kavri::TrayModule, true, own);
+    if (Kavri::SingleInstance *instance = showcase->singleInstance()) {
+        webView->addEventModule(instance->createModule(), true, own);
+        if (windowId == 1)
+            instance->setWindow(this);
+    }
+    // The first window comes back where it was; the tour's always starts alike.
+    if (windowId == 1 && !showcase->touring())
+        (new Kavri::WindowState(this))->restore();
 }
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)

@@ -45,7 +45,10 @@ class KAVRI_EXPORT WindowState : public QObject
 {
     Q_OBJECT
 public:
-    /*! Keeps the place of \a window's top-level window under \a key. */
+    /*!
+     * Keeps the place of \a window's top-level window under \a key; a
+     * child of that window, so it goes with it.
+     */
     explicit WindowState(QWidget *window, const QString &key = QStringLiteral("main"));
     ~WindowState() override;
 

@@ -53,6 +53,7 @@ WindowState::WindowState(QWidget *window, const QString &key)
     : d(std::make_unique<WindowStatePrivate>())
 {
     d->window = window ? window->window() : nullptr;
+    setParent(d->window.data());
     d->group = QStringLiteral("kavri/windows/") + key;
     if (d->window) {
         d->window->installEventFilter(this);
