@@ -7,7 +7,7 @@
 #include <kavri/notificationmodule.h>
 
 #include "kavritest.h"
-#include "servicecalls.h"
+#include "desktopcalls.h"
 #include "services/notificationrules.h"
 
 #include <QtCore/QProcess>
@@ -16,7 +16,7 @@
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusReply>
 
-using namespace ServiceCalls;
+using namespace DesktopCalls;
 
 namespace {
 

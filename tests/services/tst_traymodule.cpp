@@ -7,13 +7,13 @@
 #include <kavri/traymodule.h>
 
 #include "kavritest.h"
-#include "servicecalls.h"
+#include "desktopcalls.h"
 
 #include <QtCore/QProcess>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSystemTrayIcon>
 
-using namespace ServiceCalls;
+using namespace DesktopCalls;
 
 namespace {
 

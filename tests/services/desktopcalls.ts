@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // The page's calls of the desktop services, typed by the generated
 // declarations: compiles with tsc --strict.
-async function serviceCalls(): Promise<void> {
+async function desktopCalls(): Promise<void> {
     const id: number = await kavri.request('notification', 'show', {
         title: 'Build finished',
         body: '3 warnings',
@@ -39,4 +39,4 @@ async function serviceCalls(): Promise<void> {
     console.log(args, start.directory, kind);
 }
 
-serviceCalls();
+desktopCalls();

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
-#ifndef KAVRI_TESTS_SERVICECALLS_H
-#define KAVRI_TESTS_SERVICECALLS_H
+#ifndef KAVRI_TESTS_DESKTOPCALLS_H
+#define KAVRI_TESTS_DESKTOPCALLS_H
 
 // Calls a service module as its page would, through a dispatcher without a
 // view, and collects what the module sends back.
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace ServiceCalls {
+namespace DesktopCalls {
 
 inline json request(WebEventDispatch &dispatch, const std::string &module, const std::string &event,
                     const json &data = json())
@@ -67,6 +67,6 @@ inline std::vector<json> pushed(const QSignalSpy &pushes, const std::string &eve
     return data;
 }
 
-} // namespace ServiceCalls
+} // namespace DesktopCalls
 
-#endif // KAVRI_TESTS_SERVICECALLS_H
+#endif // KAVRI_TESTS_DESKTOPCALLS_H

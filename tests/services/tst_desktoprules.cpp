@@ -37,7 +37,7 @@ char *toString(const WindowPlacement &placement)
 }
 } // namespace QTest
 
-class TestServiceRules : public QObject
+class TestDesktopRules : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -49,7 +49,7 @@ private Q_SLOTS:
     void handOffInPieces();
 };
 
-void TestServiceRules::placement_data()
+void TestDesktopRules::placement_data()
 {
     QTest::addColumn<WindowPlacement>("saved");
     QTest::addColumn<bool>("rightThere");
@@ -90,7 +90,7 @@ void TestServiceRules::placement_data()
 }
 
 // Saved geometry against the screens of now: the geometry to use.
-void TestServiceRules::placement()
+void TestDesktopRules::placement()
 {
     QFETCH(WindowPlacement, saved);
     QFETCH(bool, rightThere);
@@ -101,7 +101,7 @@ void TestServiceRules::placement()
     QCOMPARE(Kavri::placeWindow(saved, screens, QSize(800, 600)), placed);
 }
 
-void TestServiceRules::notificationRate_data()
+void TestDesktopRules::notificationRate_data()
 {
     QTest::addColumn<QList<qint64>>("times");
     QTest::addColumn<QList<bool>>("admitted");
@@ -129,7 +129,7 @@ void TestServiceRules::notificationRate_data()
         << (QList<bool>(tenThenNo) << false << false << true);
 }
 
-void TestServiceRules::notificationRate()
+void TestDesktopRules::notificationRate()
 {
     QFETCH(QList<qint64>, times);
     QFETCH(QList<bool>, admitted);
@@ -140,7 +140,7 @@ void TestServiceRules::notificationRate()
     QCOMPARE(got, admitted);
 }
 
-void TestServiceRules::handOffInPieces_data()
+void TestDesktopRules::handOffInPieces_data()
 {
     QTest::addColumn<int>("piece");
     QTest::newRow("a byte at a time") << 1;
@@ -150,7 +150,7 @@ void TestServiceRules::handOffInPieces_data()
 
 // A start arrives in pieces, as a socket may deliver it; each piece before
 // the last asks for more.
-void TestServiceRules::handOffInPieces()
+void TestDesktopRules::handOffInPieces()
 {
     QFETCH(int, piece);
     const Kavri::HandOff sent{{QStringLiteral("app"), QStringLiteral("--open"), QStringLiteral("\u00e9t\u00e9.txt")},
@@ -166,5 +166,5 @@ void TestServiceRules::handOffInPieces()
     QCOMPARE(reader.message().directory, sent.directory);
 }
 
-QTEST_APPLESS_MAIN(TestServiceRules)
-#include "tst_servicerules.moc"
+QTEST_APPLESS_MAIN(TestDesktopRules)
+#include "tst_desktoprules.moc"

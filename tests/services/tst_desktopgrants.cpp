@@ -28,11 +28,11 @@ QByteArray resource(const QString &name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-const QUrl Own(QStringLiteral("qrc:/grants/own.html"));
+const QUrl Own(QStringLiteral("qrc:/desktopgrants/own.html"));
 
 } // namespace
 
-class TestServiceGrants : public QObject
+class TestDesktopGrants : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -52,7 +52,7 @@ private:
     std::map<QString, json> replies;
 };
 
-json TestServiceGrants::visit(const QUrl &url)
+json TestDesktopGrants::visit(const QUrl &url)
 {
     view->setUrl(url);
     json report;
@@ -68,14 +68,14 @@ json TestServiceGrants::visit(const QUrl &url)
     return report.value("replies", json());
 }
 
-void TestServiceGrants::initTestCase()
+void TestDesktopGrants::initTestCase()
 {
     QVERIFY(allowed.isListening() && foreign.isListening());
-    const QByteArray page = resource(QStringLiteral(":/grants/own.html")).replace("qrc:///qtwebchannel/", "");
+    const QByteArray page = resource(QStringLiteral(":/desktopgrants/own.html")).replace("qrc:///qtwebchannel/", "");
     for (KavriTest::PageServer *server : {&allowed, &foreign}) {
         server->page(QStringLiteral("/qwebchannel.js"), resource(QStringLiteral(":/qtwebchannel/qwebchannel.js")),
                      "text/javascript");
-        server->page(QStringLiteral("/probe.js"), resource(QStringLiteral(":/grants/probe.js")), "text/javascript");
+        server->page(QStringLiteral("/probe.js"), resource(QStringLiteral(":/desktopgrants/probe.js")), "text/javascript");
         server->page(QStringLiteral("/page.html"), page);
     }
 
@@ -97,12 +97,12 @@ void TestServiceGrants::initTestCase()
     replies["foreign"] = visit(foreign.url(QStringLiteral("/page.html")));
 }
 
-void TestServiceGrants::cleanupTestCase()
+void TestDesktopGrants::cleanupTestCase()
 {
     view.reset();
 }
 
-void TestServiceGrants::grants_data()
+void TestDesktopGrants::grants_data()
 {
     QTest::addColumn<QString>("document");
     QTest::addColumn<int>("service");
@@ -128,7 +128,7 @@ void TestServiceGrants::grants_data()
     }
 }
 
-void TestServiceGrants::grants()
+void TestDesktopGrants::grants()
 {
     QFETCH(QString, document);
     QFETCH(int, service);
@@ -138,5 +138,5 @@ void TestServiceGrants::grants()
     QCOMPARE(got.at(std::size_t(service)), json::parse(reply.toStdString()));
 }
 
-KAVRI_TEST_MAIN(TestServiceGrants)
-#include "tst_servicegrants.moc"
+KAVRI_TEST_MAIN(TestDesktopGrants)
+#include "tst_desktopgrants.moc"

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // Calls that do not match the services: tsc --strict must reject every line
 // marked "rejected", and no other line.
-async function serviceMismatches(): Promise<void> {
+async function desktopMismatches(): Promise<void> {
     await kavri.request('notification', 'show', { body: 'no title' }); // rejected: the title is required
     await kavri.request('notification', 'show', { title: 'x', actions: [{ id: 'a' }] }); // rejected: an action's label
     await kavri.request('notification', 'close', { id: '7' }); // rejected: an id is a number
@@ -13,4 +13,4 @@ async function serviceMismatches(): Promise<void> {
     console.log(shown, first);
 }
 
-serviceMismatches();
+desktopMismatches();

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
 // The desktop services declared for TypeScript by kavri_generate_types()
-// after the build: servicecalls.ts must compile against the declarations,
-// every marked line of servicemismatches.ts must not.
+// after the build: desktopcalls.ts must compile against the declarations,
+// every marked line of desktopmismatches.ts must not.
 #include <kavri/notificationmodule.h>
 #include <kavri/singleinstance.h>
 #include <kavri/traymodule.h>
