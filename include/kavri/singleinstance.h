@@ -52,7 +52,8 @@ class SingleInstancePrivate;
  * the key, and takes only peers of its own user; a lock file beside it
  * decides which start is the first, also when two start at once or the
  * previous first crashed. A message is at most 64 KB; a peer that sends
- * more, or anything else than one start, is dropped.
+ * more, or anything else than one start, is dropped. Without a private
+ * runtime directory (one of another user's) every start runs alone.
  */
 class KAVRI_EXPORT SingleInstance : public QObject
 {

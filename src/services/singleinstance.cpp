@@ -75,11 +75,14 @@ SingleInstance::SingleInstance(const QString &key, QObject *parent)
                   .left(24));
     const QString directory = QDir::tempPath();
 #else
-    // Qt makes the runtime directory the user's alone (0700), or warns.
+    // Qt makes the runtime directory the user's alone (0700), and gives
+    // none when it is another user's.
     const QString directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    d->server = directory + QStringLiteral("/kavri-") + hash + QStringLiteral(".socket");
+    if (!directory.isEmpty())
+        d->server = directory + QStringLiteral("/kavri-") + hash + QStringLiteral(".socket");
 #endif
-    d->lockPath = directory + QStringLiteral("/kavri-") + hash + QStringLiteral(".lock");
+    if (!directory.isEmpty())
+        d->lockPath = directory + QStringLiteral("/kavri-") + hash + QStringLiteral(".lock");
 
     d->listener.setSocketOptions(QLocalServer::UserAccessOption);
     d->listener.setMaxPendingConnections(MaxPeers);
@@ -147,6 +150,9 @@ void SingleInstance::setWindow(QWidget *window)
 SingleInstance::Role SingleInstance::start(const QStringList &arguments, int timeout)
 {
     const QStringList handed = arguments.isEmpty() ? QCoreApplication::arguments() : arguments;
+    // Nowhere private to meet: no other start could be trusted, run alone.
+    if (d->lockPath.isEmpty())
+        return Role::First;
     d->lock = std::make_unique<QLockFile>(d->lockPath);
     // Stale only when its process is gone, however long it has run.
     d->lock->setStaleLockTime(0);

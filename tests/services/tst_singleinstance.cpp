@@ -20,6 +20,8 @@ using json = nlohmann::json;
 
 #include <memory>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -93,6 +95,7 @@ private Q_SLOTS:
     void crashedFirstIsReplaced();
     void badPeersAreDropped_data();
     void badPeersAreDropped();
+    void anotherUsersDirectoryIsNotUsed();
 };
 
 // The arguments and directory of the second start reach the first one's
@@ -193,6 +196,30 @@ void TestSingleInstance::badPeersAreDropped()
     QCOMPARE(next.line(), QStringLiteral("handed-off"));
     const QString got = first.line();
     QVERIFY2(got.contains(QLatin1String("[\"after\"]")) && !got.contains(QLatin1String("\"a\"")), qPrintable(got));
+}
+
+// A runtime directory that belongs to another user is no place to meet:
+// whoever owns it could listen there. The starts meet in one of the user's
+// own instead, and leave nothing in the other's.
+void TestSingleInstance::anotherUsersDirectoryIsNotUsed()
+{
+    if (geteuid() != 0)
+        QSKIP("needs root, to give a directory to another user");
+    QTemporaryDir runtime;
+    QVERIFY(::chmod(QFile::encodeName(runtime.path()).constData(), 0700) == 0);
+    QVERIFY(::chown(QFile::encodeName(runtime.path()).constData(), 65534, 65534) == 0);
+    const QString key = freshKey();
+    Probe probes[2];
+    for (Probe &probe : probes) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        probe.process->setProcessEnvironment(environment);
+        probe.start(key);
+    }
+    QStringList roles{probes[0].line(), probes[1].line()};
+    roles.sort();
+    QCOMPARE(roles, QStringList({QStringLiteral("first"), QStringLiteral("handed-off")}));
+    QVERIFY(QDir(runtime.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).isEmpty());
 }
 
 KAVRI_TEST_MAIN(TestSingleInstance)
