@@ -5,8 +5,8 @@
 #include "modules.h"
 #include "showcase.h"
 
+#include <kavri/framelesshelper.h>
 #include <kavri/notificationmodule.h>
-#include <kavri/qframelesshelper.h>
 #include <kavri/singleinstance.h>
 #include <kavri/traymodule.h>
 #include <kavri/webengineview.h>
@@ -42,7 +42,7 @@ ShowcaseWindow::ShowcaseWindow(Showcase *showcase, int windowId)
     layout->addWidget(webView);
 
     // The view answers the helper's hit tests from the regions the page reports.
-    frameless = new QFramelessHelper(this, webView, true, this);
+    frameless = new Kavri::FramelessHelper(this, webView, true, this);
 
     // F12 anywhere in the window, the page included.
     auto *devToolsKey = new QShortcut(QKeySequence(Qt::Key_F12), this);
@@ -55,23 +55,23 @@ ShowcaseWindow::ShowcaseWindow(Showcase *showcase, int windowId)
     demo->addShareEventModule(share);
     prefs->addShareEventModule(share);
 
-    webView->addEventModule(window, true);
-    webView->addEventModule(demo, true);
-    webView->addEventModule(prefs, true);
-    webView->addEventModule(new ClockModule, true);
-    webView->addEventModule(new MenuModule(showcase), true);
-    webView->addEventModule(new SlowModule, true);
-    webView->addEventModule(new WordsModule, true);
-    webView->addEventModule(new HubModule(showcase, windowId), true);
+    webView->addEventModule(window, Kavri::Ownership::ViewOwns);
+    webView->addEventModule(demo, Kavri::Ownership::ViewOwns);
+    webView->addEventModule(prefs, Kavri::Ownership::ViewOwns);
+    webView->addEventModule(new ClockModule, Kavri::Ownership::ViewOwns);
+    webView->addEventModule(new MenuModule(showcase), Kavri::Ownership::ViewOwns);
+    webView->addEventModule(new SlowModule, Kavri::Ownership::ViewOwns);
+    webView->addEventModule(new WordsModule, Kavri::Ownership::ViewOwns);
+    webView->addEventModule(new HubModule(showcase, windowId), Kavri::Ownership::ViewOwns);
     if (showcase->touring())
-        webView->addEventModule(new TourModule(showcase), true);
+        webView->addEventModule(new TourModule(showcase), Kavri::Ownership::ViewOwns);
 
     // The desktop services, for the showcase's own pages only.
     const QList<QUrl> own{QUrl(QStringLiteral("qrc:/"))};
-    webView->addEventModule(new Kavri::NotificationModule, true, own);
-    webView->addEventModule(new Kavri::TrayModule, true, own);
+    webView->addEventModule(new Kavri::NotificationModule, Kavri::Ownership::ViewOwns, own);
+    webView->addEventModule(new Kavri::TrayModule, Kavri::Ownership::ViewOwns, own);
     if (Kavri::SingleInstance *instance = showcase->singleInstance()) {
-        webView->addEventModule(instance->createModule(), true, own);
+        webView->addEventModule(instance->createModule(), Kavri::Ownership::ViewOwns, own);
         if (windowId == 1)
             instance->setWindow(this);
     }

@@ -42,7 +42,7 @@ class NotificationModulePrivate;
  *
  * Register it for the application's own documents only:
  * \code
- * view->addEventModule(new Kavri::NotificationModule, true, {QUrl(QStringLiteral("qrc:/"))});
+ * view->addEventModule(new Kavri::NotificationModule, Kavri::Ownership::ViewOwns, {QUrl(QStringLiteral("qrc:/"))});
  * \endcode
  */
 class KAVRI_EXPORT NotificationModule : public CommandModule

@@ -44,7 +44,7 @@ class SingleInstancePrivate;
  *     return 0; // the first instance has the arguments
  * WebEngineView view(url);
  * instance.setWindow(&view);
- * view.addEventModule(instance.createModule(), true, {url});
+ * view.addEventModule(instance.createModule(), Kavri::Ownership::ViewOwns, {url});
  * \endcode
  *
  * The first instance listens on a local socket in a directory only the user

@@ -41,7 +41,7 @@ int main(int argc, char **argv)
     window.showMinimized();
     instance.setWindow(&window);
     WebEventDispatch dispatch(nullptr);
-    dispatch.addEventModule(instance.createModule(), true);
+    dispatch.addEventModule(instance.createModule(), Kavri::Ownership::ViewOwns);
     QObject::connect(&dispatch, &WebEventDispatch::signalToWeb, &app, [&window](const QString &push) {
         // The raise is the window manager's to carry out: give it a moment.
         QTimer::singleShot(500, &window, [push, &window] {

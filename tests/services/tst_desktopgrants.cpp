@@ -86,9 +86,9 @@ void TestDesktopGrants::initTestCase()
     // Each service for the application's own documents only.
     const QList<QUrl> own{QUrl(QStringLiteral("qrc:/"))};
     instance = std::make_unique<Kavri::SingleInstance>(QStringLiteral("kavri-test/grants"));
-    view->addEventModule(new Kavri::NotificationModule, true, own);
-    view->addEventModule(new Kavri::TrayModule, true, own);
-    view->addEventModule(instance->createModule(), true, own);
+    view->addEventModule(new Kavri::NotificationModule, Kavri::Ownership::ViewOwns, own);
+    view->addEventModule(new Kavri::TrayModule, Kavri::Ownership::ViewOwns, own);
+    view->addEventModule(instance->createModule(), Kavri::Ownership::ViewOwns, own);
     view->resize(400, 300);
     view->show();
 

@@ -111,7 +111,7 @@ void TestNotificationModule::shownClickedAndClosed()
     if (mode() != QLatin1String("dunst"))
         QSKIP("needs KAVRI_TEST_NOTIFICATIONS=dunst");
     WebEventDispatch dispatch(nullptr);
-    dispatch.addEventModule(new Kavri::NotificationModule, true);
+    dispatch.addEventModule(new Kavri::NotificationModule, Kavri::Ownership::ViewOwns);
     QSignalSpy answers(&dispatch, &WebEventDispatch::replyToWeb);
     QSignalSpy pushes(&dispatch, &WebEventDispatch::signalToWeb);
 
@@ -185,7 +185,7 @@ void TestNotificationModule::badInputReachesNoService()
     QFETCH(QByteArray, data);
     QFETCH(QByteArray, reply);
     WebEventDispatch dispatch(nullptr);
-    dispatch.addEventModule(new Kavri::NotificationModule, true);
+    dispatch.addEventModule(new Kavri::NotificationModule, Kavri::Ownership::ViewOwns);
     QCOMPARE(request(dispatch, "notification", "show", json::parse(data.toStdString())),
              json::parse(reply.toStdString()));
     if (mode() == QLatin1String("dunst")) {
@@ -201,7 +201,7 @@ void TestNotificationModule::aThousandASecond()
     if (mode() != QLatin1String("dunst"))
         QSKIP("needs KAVRI_TEST_NOTIFICATIONS=dunst");
     WebEventDispatch dispatch(nullptr);
-    dispatch.addEventModule(new Kavri::NotificationModule, true);
+    dispatch.addEventModule(new Kavri::NotificationModule, Kavri::Ownership::ViewOwns);
     QSignalSpy answers(&dispatch, &WebEventDispatch::replyToWeb);
     std::vector<json> deferred;
     int refused = 0;
@@ -228,7 +228,7 @@ void TestNotificationModule::othersNotificationsAreNotPushed()
     if (mode() != QLatin1String("dunst"))
         QSKIP("needs KAVRI_TEST_NOTIFICATIONS=dunst");
     WebEventDispatch dispatch(nullptr);
-    dispatch.addEventModule(new Kavri::NotificationModule, true);
+    dispatch.addEventModule(new Kavri::NotificationModule, Kavri::Ownership::ViewOwns);
     QSignalSpy pushes(&dispatch, &WebEventDispatch::signalToWeb);
 
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -256,7 +256,7 @@ void TestNotificationModule::withoutAService()
     if (mode() != QLatin1String("none"))
         QSKIP("needs KAVRI_TEST_NOTIFICATIONS=none");
     WebEventDispatch dispatch(nullptr);
-    dispatch.addEventModule(new Kavri::NotificationModule, true);
+    dispatch.addEventModule(new Kavri::NotificationModule, Kavri::Ownership::ViewOwns);
     QSignalSpy answers(&dispatch, &WebEventDispatch::replyToWeb);
     const json reply = request(dispatch, "notification", "show", {{"title", "Anyone there?"}});
     QCOMPARE(answerTo(reply, answers), error("EUNAVAILABLE", "the desktop has no notification service"));

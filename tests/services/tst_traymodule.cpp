@@ -95,7 +95,7 @@ void TestTrayModule::withoutATray()
 {
     WebEventDispatch dispatch(nullptr);
     auto *module = new Kavri::TrayModule;
-    dispatch.addEventModule(module, true);
+    dispatch.addEventModule(module, Kavri::Ownership::ViewOwns);
     QCOMPARE(request(dispatch, "tray", "available"), json({{"data", false}}));
     QCOMPARE(request(dispatch, "tray", "show", {{"tooltip", "Kavri"}}),
              error("EUNAVAILABLE", "the desktop has no system tray"));
@@ -117,7 +117,7 @@ void TestTrayModule::clicksAndChoicesArePushed()
         QSKIP("trayer did not start");
     WebEventDispatch dispatch(nullptr);
     auto *module = new Kavri::TrayModule;
-    dispatch.addEventModule(module, true);
+    dispatch.addEventModule(module, Kavri::Ownership::ViewOwns);
     QSignalSpy pushes(&dispatch, &WebEventDispatch::signalToWeb);
 
     const json items = {item("open", "Open & edit"), {{"kind", "separator"}},
@@ -184,7 +184,7 @@ void TestTrayModule::badMenusChangeNothing()
     QFETCH(QByteArray, reply);
     WebEventDispatch dispatch(nullptr);
     auto *module = new Kavri::TrayModule;
-    dispatch.addEventModule(module, true);
+    dispatch.addEventModule(module, Kavri::Ownership::ViewOwns);
     QCOMPARE(request(dispatch, "tray", "setMenu", {{"items", {item("keep", "Keep")}}}), json::object());
     QCOMPARE(request(dispatch, "tray", "show", {{"tooltip", "Kavri"}}), json::object());
     auto *tray = module->findChild<QSystemTrayIcon *>();
