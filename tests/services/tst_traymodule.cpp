@@ -129,11 +129,24 @@ void TestTrayModule::clicksAndChoicesArePushed()
     QVERIFY(tray && tray->isVisible());
     // Embedded: trayer gave it a place on the screen.
     QTRY_VERIFY_WITH_TIMEOUT(!tray->geometry().isEmpty(), 10000);
-    const QPoint centre = placeOnScreen(tray->geometry().size());
-    QVERIFY(!centre.isNull());
+    // trayer places the icon after embedding it: wait until it stays put.
+    QPoint centre;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QPoint now = placeOnScreen(tray->geometry().size());
+            const bool settled = !now.isNull() && now == centre;
+            centre = now;
+            QTest::qWait(200);
+            return settled;
+        }(),
+        10000);
 
-    QVERIFY(click(centre, 1));
-    QTRY_VERIFY_WITH_TIMEOUT(!pushed(pushes, "activated").empty(), 5000);
+    // A click before the tray has mapped the icon's window is lost: click
+    // again, far enough apart not to make a double click.
+    for (int tries = 0; tries < 5 && pushed(pushes, "activated").empty(); ++tries) {
+        QVERIFY(click(centre, 1));
+        QTest::qWait(1000);
+    }
     QCOMPARE(pushed(pushes, "activated").front(), json({{"reason", "click"}}));
 
     QMenu *menu = tray->contextMenu();
