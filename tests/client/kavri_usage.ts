@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
-// Compiled against js/kavri.d.ts by the kavri_dts test: the declarations must
+// Compiled against kavri.d.ts (made from js/kavri.d.mts) by the kavri_dts test: the declarations must
 // describe how pages use the client.
 async function usage(): Promise<void> {
     await kavri.ready;
