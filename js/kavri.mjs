@@ -184,8 +184,9 @@ export const ready = new NativePromise((resolve, reject) => {
             if (dispatch.replyToWeb)
                 dispatch.replyToWeb.connect((text) => inOrder(text, onDeferredAnswer));
             // Large texts then come from the bulk scheme instead of the channel.
+            // With a callback: without one Qt's channel makes a Promise of the page's.
             if (typeof dispatch.acceptBulk === 'function')
-                dispatch.acceptBulk();
+                dispatch.acceptBulk(ignoreFailure);
             resolve();
         } catch (e) {
             reject(e);
@@ -272,11 +273,11 @@ export function request(module, event, data, options) {
     try {
         const upload = options && options.upload;
         if (upload === undefined || upload === null)
-            return exchange({ module: module, event: event }, data, options);
+            return exchange({ __proto__: null, module: module, event: event }, data, options);
         if (!(upload instanceof Blob || upload instanceof ArrayBuffer || ArrayBuffer.isView(upload)))
             throw new TypeError('kavri.request: upload must be a Blob, an ArrayBuffer or a view of one');
         return then(sendUpload(upload, module, event),
-            (id) => exchange({ module: module, event: event, kavriUpload: id }, data, options));
+            (id) => exchange({ __proto__: null, module: module, event: event, kavriUpload: id }, data, options));
     } catch (e) {
         return new NativePromise((resolve, reject) => reject(e));
     }

@@ -36,6 +36,9 @@ function outer(rect) {
 
 function ignoreFailure() {}
 
+// The page's Promise as the client loaded, whatever the page puts there later.
+const NativePromise = Promise;
+
 // Starts the reports in this document and returns the object kavri.titleBar:
 // systemEvent(event, data) sends them, ready is the channel's connection.
 export function startTitleBar(systemEvent, ready) {
@@ -96,7 +99,7 @@ export function startTitleBar(systemEvent, ready) {
         const items = regions();
         const empty = items.length === 0;
         if (empty && lastReportEmpty)
-            return Promise.resolve(false);
+            return NativePromise.resolve(false);
         lastReportEmpty = empty;
         return systemEvent('titlebar-hover', items);
     }
@@ -139,7 +142,7 @@ export function startTitleBar(systemEvent, ready) {
         },
         update() {
             if (!enabled)
-                return Promise.resolve(false);
+                return NativePromise.resolve(false);
             const items = regions();
             lastReportEmpty = items.length === 0;
             return systemEvent('titlebar-hover', items);
