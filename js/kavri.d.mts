@@ -86,6 +86,10 @@ export interface KavriPushes {}
 export type PushName<M extends string, E extends string> = M extends keyof KavriPushes
     ? (E extends keyof KavriPushes[M] ? E : `${M} pushes no ${E}`)
     : E;
+/** The type of push E of module M as declared; T for an undeclared one. */
+export type PushValue<T, M extends string, E extends string> = M extends keyof KavriPushes
+    ? (E extends keyof KavriPushes[M] ? KavriPushes[M][E] : T)
+    : T;
 /** The data a handler of on() gets for push E of module M; T | undefined for an undeclared one. */
 export type PushData<T, M extends string, E extends string> = M extends keyof KavriPushes
     ? (E extends keyof KavriPushes[M] ? KavriPushes[M][E] : T | undefined)
@@ -166,7 +170,10 @@ export interface RequestOptions {
  * answered nothing), also when the module answers later
  * (a DeferredReply on the host); rejects with a KavriError when the
  * module fails, drops the request ("request abandoned"), the timeout
- * passes or the signal aborts.
+ * passes or the signal aborts. For a module with generated types the event
+ * must be one of its commands, and its data and answer have their types
+ * (an unknown one is refused as "files has no command serch"); any other
+ * module takes any event and data, and resolves with T.
  */
 export function request<T = unknown, M extends string = string, E extends string = string>(
     module: M, event: CommandName<M, E>, ...rest: RequestArguments<M, E>): Promise<RequestResult<T, M, E>>;
@@ -178,7 +185,7 @@ export function request<T = unknown, M extends string = string, E extends string
  */
 export function on<T = unknown, M extends string = string, E extends string = string>(
     event: PushName<M, E>,
-    handler: (data: PushData<T, M, E>, envelope: PushEnvelope<PushData<T, M, E>>) => void,
+    handler: (data: PushData<T, M, E>, envelope: PushEnvelope<PushValue<T, M, E>>) => void,
     options?: OnOptions & { module?: M }): () => void;
 
 export interface ContextMenuOptions {

@@ -91,8 +91,11 @@ const CHECK_VISIBILITY = `(() => {
     });
 })()`;
 
+// Without it a Playwright before 1.64 still works: a failure here is no reason to stop.
 async function completeOldChromium(page) {
-    const session = await page.context().newCDPSession(page);
+    const session = await page.context().newCDPSession(page).catch(() => null);
+    if (!session)
+        return;
     const added = [];
     session.on('Runtime.executionContextCreated', ({ context }) => {
         if (context.auxData && context.auxData.isDefault)
@@ -101,7 +104,7 @@ async function completeOldChromium(page) {
             .catch(() => {}));
     });
     // Reports the contexts there are now first, then those to come.
-    await session.send('Runtime.enable');
+    await session.send('Runtime.enable').catch(() => {});
     await Promise.all(added);
 }
 

@@ -18,6 +18,10 @@ async function usage(): Promise<void> {
         console.log(data === undefined ? '' : data.time, module, event);
     }, { module: 'clock' });
     off();
+    // An envelope annotated with the type given, as pages wrote it before pushes had types.
+    kavri.on<number>('count', (data: number | undefined, envelope: kavri.PushEnvelope<number>) => {
+        console.log(data, envelope.data);
+    });
 
     try {
         await kavri.request('demo', 'fail');
