@@ -27,6 +27,10 @@
 #include <utility>
 #include <vector>
 
+namespace Kavri {
+
+class CommandModulePrivate;
+
 /*!
  * A module on which each event is a function: its parameters are read from
  * the request's "data", its result is the answer.
@@ -200,23 +204,17 @@ public:
 
 private:
     using Arguments = std::vector<const json *>;
-    struct Command
-    {
-        Signature signature;
-        std::function<void(json &envelope, const Arguments &arguments)> call;
-    };
     void add(Signature signature, std::function<void(json &, const Arguments &)> call);
     void addPush(const std::string &event, const CommandType *data);
     // data, when event is declared with its type; throws std::invalid_argument otherwise.
     json checkedPush(const std::string &event, json data) const;
     const CommandType &declaredPush(const std::string &event) const;
 
-    std::map<std::string, std::shared_ptr<const Command>> commands;
-    std::map<std::string, const CommandType *> pushes;
+    friend class CommandModulePrivate;
+    std::unique_ptr<CommandModulePrivate> d;
 };
 
 /// \cond INTERNAL
-namespace Kavri {
 
 template <typename F>
 struct FunctionTraits : FunctionTraits<decltype(&F::operator())> {};
@@ -354,7 +352,6 @@ KAVRI_EXPORT std::vector<CommandModule::Parameter> nameParameters(const std::str
                                                                   std::vector<std::string> names,
                                                                   const std::vector<const CommandType *> &types);
 
-} // namespace Kavri
 /// \endcond
 
 template <typename F>
@@ -397,5 +394,10 @@ CommandModule &CommandModule::command(const std::string &event, std::vector<std:
     add(std::move(signature), std::move(call));
     return *this;
 }
+
+} // namespace Kavri
+
+/*! The global name of Kavri::CommandModule. */
+using CommandModule = Kavri::CommandModule;
 
 #endif // KAVRI_COMMANDMODULE_H

@@ -13,6 +13,22 @@
 #include <set>
 #include <stdexcept>
 
+namespace Kavri {
+
+class CommandModulePrivate
+{
+public:
+    struct Command
+    {
+        CommandModule::Signature signature;
+        std::function<void(json &envelope, const std::vector<const json *> &arguments)> call;
+    };
+    // Shared with a call in progress: the function may replace its own command or destroy the module.
+    std::map<std::string, std::shared_ptr<const Command>> commands;
+    // The declared pushes and the type of their data.
+    std::map<std::string, const CommandType *> pushes;
+};
+
 namespace {
 
 // Every command module that exists, oldest first: the declarations are
@@ -86,8 +102,6 @@ std::string describe(const std::exception_ptr &failure)
 
 } // namespace
 
-namespace Kavri {
-
 void writeCommandError(json &envelope, const CommandError &error)
 {
     envelope["error"] = error.message();
@@ -134,10 +148,9 @@ std::vector<CommandModule::Parameter> nameParameters(const std::string &event, s
     return parameters;
 }
 
-} // namespace Kavri
-
 CommandModule::CommandModule(std::string name)
     : EventModule(std::move(name))
+    , d(std::make_unique<CommandModulePrivate>())
 {
     liveModules().push_back(this);
 }
@@ -152,19 +165,20 @@ void CommandModule::add(Signature signature, std::function<void(json &, const Ar
 {
     if (signature.event == "context-menu")
         throw std::invalid_argument("command \"context-menu\": the bridge keeps that event for context menus");
-    if (commands.count(signature.event))
+    if (d->commands.count(signature.event))
         throw std::invalid_argument("command \"" + signature.event + "\" is registered already");
     const std::string event = signature.event;
-    commands.emplace(event, std::make_shared<const Command>(Command{std::move(signature), std::move(call)}));
+    using Command = CommandModulePrivate::Command;
+    d->commands.emplace(event, std::make_shared<const Command>(Command{std::move(signature), std::move(call)}));
 }
 
 bool CommandModule::onMessage(const std::string &eventName, json &envelope)
 {
-    const auto found = commands.find(eventName);
-    if (found == commands.end())
+    const auto found = d->commands.find(eventName);
+    if (found == d->commands.end())
         return EventModule::onMessage(eventName, envelope);
     // Held for the call: the function may replace its own command or destroy the module.
-    const std::shared_ptr<const Command> command = found->second;
+    const std::shared_ptr<const CommandModulePrivate::Command> command = found->second;
 
     const auto data = envelope.find("data");
     Arguments arguments;
@@ -182,14 +196,14 @@ void CommandModule::addPush(const std::string &event, const CommandType *data)
 {
     if (event == "context-menu-closed")
         throw std::invalid_argument("push \"context-menu-closed\": the bridge pushes that event itself");
-    if (!pushes.emplace(event, data).second)
+    if (!d->pushes.emplace(event, data).second)
         throw std::invalid_argument("push \"" + event + "\" is declared already");
 }
 
 const CommandType &CommandModule::declaredPush(const std::string &event) const
 {
-    const auto found = pushes.find(event);
-    if (found == pushes.end())
+    const auto found = d->pushes.find(event);
+    if (found == d->pushes.end())
         throw std::invalid_argument("push \"" + event + "\" is not declared");
     return *found->second;
 }
@@ -222,7 +236,7 @@ void CommandModule::push(DeferredReply &reply, const std::string &event) const
 std::vector<CommandModule::PushSignature> CommandModule::pushSignatures() const
 {
     std::vector<PushSignature> all;
-    for (const auto &entry : pushes)
+    for (const auto &entry : d->pushes)
         all.push_back({entry.first, entry.second});
     return all;
 }
@@ -230,17 +244,17 @@ std::vector<CommandModule::PushSignature> CommandModule::pushSignatures() const
 std::vector<CommandModule::Signature> CommandModule::signatures() const
 {
     std::vector<Signature> all;
-    for (const auto &entry : commands)
+    for (const auto &entry : d->commands)
         all.push_back(entry.second->signature);
     return all;
 }
 
 std::string CommandModule::typeDeclarations(TypeForm form)
 {
-    std::vector<Kavri::TypeScriptModule> modules;
+    std::vector<TypeScriptModule> modules;
     for (CommandModule *module : liveModules())
         modules.push_back({module->getName(), module->signatures(), module->pushSignatures()});
-    return Kavri::writeTypeScript(modules, form);
+    return writeTypeScript(modules, form);
 }
 
 namespace {
@@ -291,3 +305,5 @@ int CommandModule::writeTypesIfRequested(const QStringList &arguments)
     }
     return 0;
 }
+
+} // namespace Kavri
