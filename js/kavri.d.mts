@@ -179,6 +179,17 @@ export function request<T = unknown, M extends string = string, E extends string
     module: M, event: CommandName<M, E>, ...rest: RequestArguments<M, E>): Promise<RequestResult<T, M, E>>;
 
 /**
+ * fetch() that also loads the application's own files from
+ * kavri://app/, which the browser's fetch() cannot (Qt 5.15 and 6.4 do
+ * not let it load a custom scheme); every other URL, such as a dev
+ * server's, goes to the browser's fetch(). For kavri:, a file that is
+ * missing or denied rejects with TypeError "Failed to fetch" (the scheme
+ * has no 404), the Response has no `url`, and only GET and HEAD are
+ * served.
+ */
+export function fetch(input: RequestInfo | URL, init?: RequestInit): Promise<Response>;
+
+/**
  * Calls handler for every push named `event`; returns the unsubscribe
  * function. With `{ module }` naming a module that declares its pushes, the
  * event must be one of them and the data has its declared type.
@@ -213,6 +224,7 @@ declare const kavri: {
     readonly KavriError: typeof KavriError;
     readonly ready: typeof ready;
     readonly request: typeof request;
+    readonly fetch: typeof fetch;
     readonly on: typeof on;
     readonly contextMenu: typeof contextMenu;
     readonly systemEvent: typeof systemEvent;
