@@ -8,7 +8,8 @@
  * client as a classic script, made from this file when Kavri is built:
  *   <script src="qrc:///qtwebchannel/qwebchannel.js"></script>
  *   <script src="qrc:///kavri/kavri.js"></script>
- * Either form also sets the global kavri. Plain ES2017.
+ * Either form also sets the global kavri. Plain ES2020, as
+ * Chromium 87 (Qt 5.15) runs it.
  */
 import { startTitleBar } from './titlebar.mjs';
 
