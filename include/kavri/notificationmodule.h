@@ -9,6 +9,7 @@
 
 #include <kavri/commandmodule.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,33 @@ struct NotificationAction
 };
 KAVRI_STRUCT(NotificationAction, id, label)
 
+/*! The user's click on a notification or one of its actions: the push "action". */
+struct NotificationActivation
+{
+    std::uint32_t id = 0; //!< the notification, as "show" answered it
+    std::string action;   //!< the action's id; "default" for a click on the notification itself
+};
+KAVRI_STRUCT(NotificationActivation, id, action)
+
+/*! Why a notification went. */
+enum class NotificationCloseReason {
+    Expired,   //!< its time ran out
+    Dismissed, //!< the user closed it
+    Closed,    //!< the page's "close"
+    Undefined  //!< the service did not say
+};
+KAVRI_ENUM(NotificationCloseReason, {NotificationCloseReason::Expired, "expired"},
+           {NotificationCloseReason::Dismissed, "dismissed"}, {NotificationCloseReason::Closed, "closed"},
+           {NotificationCloseReason::Undefined, "undefined"})
+
+/*! A notification that is gone: the push "closed". */
+struct NotificationClosed
+{
+    std::uint32_t id = 0;                                               //!< the notification
+    NotificationCloseReason reason = NotificationCloseReason::Undefined; //!< why
+};
+KAVRI_STRUCT(NotificationClosed, id, reason)
+
 class NotificationModulePrivate;
 
 /*!
@@ -30,9 +58,9 @@ class NotificationModulePrivate;
  *
  * Commands: "show" {title, body?, icon?, actions?} answers the
  * notification's id once the service has it; "close" {id} takes it away.
- * Pushes: "action" {id, action} when the user clicks the notification
- * (action "default") or one of its actions, "closed" {id, reason} when it
- * is gone ("expired", "dismissed", "closed" or "undefined"), for this
+ * Pushes, declared for the page's types: "action" (NotificationActivation)
+ * when the user clicks the notification (action "default") or one of its
+ * actions, "closed" (NotificationClosed) when it is gone, for this
  * module's notifications only.
  *
  * Refusals are CommandErrors: "EUNAVAILABLE" without a notification

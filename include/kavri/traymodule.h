@@ -35,6 +35,25 @@ struct TrayItem
 };
 KAVRI_STRUCT(TrayItem, id, label, kind, checked, enabled)
 
+/*! How the tray icon was clicked: the push "activated". */
+enum class TrayActivationReason {
+    Click,       //!< a click
+    DoubleClick, //!< a double click
+    MiddleClick, //!< a click of the middle button
+    Context      //!< the request for its menu
+};
+KAVRI_ENUM(TrayActivationReason, {TrayActivationReason::Click, "click"},
+           {TrayActivationReason::DoubleClick, "double-click"}, {TrayActivationReason::MiddleClick, "middle-click"},
+           {TrayActivationReason::Context, "context"})
+
+/*! The user's choice in the tray menu: the push "chosen". */
+struct TrayChoice
+{
+    std::string id;              //!< the entry's id
+    std::optional<bool> checked; //!< a check entry's new state; left out for others
+};
+KAVRI_STRUCT(TrayChoice, id, checked)
+
 class TrayModulePrivate;
 
 /*!
@@ -43,9 +62,9 @@ class TrayModulePrivate;
  * Commands: "available" answers whether the desktop has a tray now;
  * "show" {tooltip?, icon?} shows the icon (an icon-theme name, else the
  * application's window icon); "hide"; "setMenu" {items} replaces its menu.
- * Pushes: "activated" {reason} for a click on the icon ("click",
- * "double-click", "middle-click" or "context"), "chosen" {id} when
- * the user picks a menu entry, {id, checked} for a check entry.
+ * Pushes, declared for the page's types: "activated" (a TrayActivationReason)
+ * for a click on the icon, "chosen" (TrayChoice) when the user picks a menu
+ * entry.
  *
  * Refusals are CommandErrors: "EUNAVAILABLE" for "show" when the desktop
  * has no tray, "ETOOLARGE" for more than 64 entries or texts beyond their

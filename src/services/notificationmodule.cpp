@@ -55,17 +55,17 @@ public:
 
 namespace {
 
-const char *reasonName(std::uint32_t reason)
+NotificationCloseReason reasonOf(std::uint32_t reason)
 {
     switch (reason) {
     case 1:
-        return "expired";
+        return NotificationCloseReason::Expired;
     case 2:
-        return "dismissed";
+        return NotificationCloseReason::Dismissed;
     case 3:
-        return "closed";
+        return NotificationCloseReason::Closed;
     default:
-        return "undefined";
+        return NotificationCloseReason::Undefined;
     }
 }
 
@@ -76,6 +76,8 @@ NotificationModule::NotificationModule(std::string name)
     , d(std::make_unique<NotificationModulePrivate>())
 {
     d->clock.start();
+    declarePush<NotificationActivation>("action");
+    declarePush<NotificationClosed>("closed");
     command("show", {"title", "body", "icon", "actions"},
             [this](const std::string &title, const std::optional<std::string> &body,
                    const std::optional<std::string> &icon, const std::optional<std::vector<NotificationAction>> &actions) {
@@ -123,13 +125,13 @@ void NotificationModule::connectService()
     NotificationModulePrivate *const p = d.get();
     connect(d->service, &NotificationService::actionInvoked, this, [this, p](std::uint32_t id, const QString &action) {
         if (p->owns(id))
-            send("action", json{{"id", id}, {"action", action.toStdString()}});
+            push("action", NotificationActivation{id, action.toStdString()});
     });
     connect(d->service, &NotificationService::closed, this, [this, p](std::uint32_t id, std::uint32_t reason) {
         if (!p->owns(id))
             return;
         p->forget(id);
-        send("closed", json{{"id", id}, {"reason", reasonName(reason)}});
+        push("closed", NotificationClosed{id, reasonOf(reason)});
     });
 }
 

@@ -119,10 +119,10 @@ SingleInstance::SingleInstance(const QString &key, QObject *parent)
                         window->raise();
                         window->activateWindow();
                     }
-                    const json data = startOf(handOff.arguments, handOff.directory);
+                    const InstanceStart start = startOf(handOff.arguments, handOff.directory);
                     for (const QPointer<CommandModule> &module : std::vector<QPointer<CommandModule>>(d->modules)) {
                         if (module)
-                            module->send("second-start", data);
+                            module->push("second-start", start);
                     }
                     // Last: a receiver may delete this object.
                     Q_EMIT secondStart(handOff.arguments, handOff.directory);
@@ -195,6 +195,7 @@ SingleInstance::Role SingleInstance::start(const QStringList &arguments, int tim
 CommandModule *SingleInstance::createModule(std::string name)
 {
     auto *module = new CommandModule(std::move(name));
+    module->declarePush<InstanceStart>("second-start");
     module->command("start", [] { return startOf(QCoreApplication::arguments(), QDir::currentPath()); });
     d->modules.erase(std::remove(d->modules.begin(), d->modules.end(), nullptr), d->modules.end());
     d->modules.push_back(module);

@@ -31,19 +31,20 @@ public:
 
 namespace {
 
-const char *reasonName(QSystemTrayIcon::ActivationReason reason)
+// None for a click Qt cannot name.
+std::optional<TrayActivationReason> reasonOf(QSystemTrayIcon::ActivationReason reason)
 {
     switch (reason) {
     case QSystemTrayIcon::Trigger:
-        return "click";
+        return TrayActivationReason::Click;
     case QSystemTrayIcon::DoubleClick:
-        return "double-click";
+        return TrayActivationReason::DoubleClick;
     case QSystemTrayIcon::MiddleClick:
-        return "middle-click";
+        return TrayActivationReason::MiddleClick;
     case QSystemTrayIcon::Context:
-        return "context";
+        return TrayActivationReason::Context;
     default:
-        return "unknown";
+        return std::nullopt;
     }
 }
 
@@ -67,6 +68,8 @@ TrayModule::TrayModule(std::string name)
     : CommandModule(std::move(name))
     , d(std::make_unique<TrayModulePrivate>())
 {
+    declarePush<TrayActivationReason>("activated");
+    declarePush<TrayChoice>("chosen");
     command("available", [] { return QSystemTrayIcon::isSystemTrayAvailable(); });
     command("show", {"tooltip", "icon"}, [this](const std::optional<std::string> &tooltip, const std::optional<std::string> &icon) {
         throwIf(trayIconProblem(tooltip.value_or(std::string()), icon.value_or(std::string())));
@@ -76,7 +79,8 @@ TrayModule::TrayModule(std::string name)
             d->icon = new QSystemTrayIcon(this);
             d->icon->setContextMenu(&d->theMenu());
             connect(d->icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-                send("activated", json{{"reason", reasonName(reason)}});
+                if (const auto known = reasonOf(reason))
+                    push("activated", *known);
             });
         }
         QSystemTrayIcon *const tray = d->icon;
@@ -108,10 +112,10 @@ TrayModule::TrayModule(std::string name)
             }
             const std::string id = *item.id;
             connect(action, &QAction::triggered, this, [this, id, action](bool checked) {
-                json choice = {{"id", id}};
+                TrayChoice choice{id, std::nullopt};
                 if (action->isCheckable())
-                    choice["checked"] = checked;
-                send("chosen", choice);
+                    choice.checked = checked;
+                push("chosen", choice);
             });
         }
     });

@@ -11,7 +11,8 @@ async function desktopCalls(): Promise<void> {
     });
     await kavri.request('notification', 'show', ['Plain']);
     await kavri.request('notification', 'close', { id });
-    kavri.on<{ id: number; action: string }>('action', clicked => console.log(clicked?.action), { module: 'notification' });
+    kavri.on('action', clicked => console.log(clicked?.action === 'default', clicked?.id), { module: 'notification' });
+    kavri.on('closed', (gone?: kavri.commands.NotificationClosed) => console.log(gone?.reason), { module: 'notification' });
 
     const trayThere: boolean = await kavri.request('tray', 'available');
     if (trayThere) {
@@ -25,7 +26,9 @@ async function desktopCalls(): Promise<void> {
         await kavri.request('tray', 'setMenu', { items });
         await kavri.request('tray', 'hide');
     }
-    kavri.on<{ id: string; checked?: boolean }>('chosen', choice => console.log(choice?.id, choice?.checked), { module: 'tray' });
+    kavri.on('chosen', choice => console.log(choice?.id, choice?.checked), { module: 'tray' });
+    kavri.on('activated', (click?: kavri.commands.TrayActivationReason) => console.log(click === 'double-click'), { module: 'tray' });
+    kavri.on('second-start', later => console.log(later?.arguments.join(' ')), { module: 'instance' });
 
     const start: kavri.commands.InstanceStart = await kavri.request('instance', 'start');
     const args: string[] = start.arguments;

@@ -10,6 +10,8 @@ async function desktopMismatches(): Promise<void> {
     await kavri.request('tray', 'setMenu', { items: [{ id: 'a', kind: 'submenu' }] }); // rejected: no such kind
     const shown: string = await kavri.request('tray', 'available'); // rejected: answers a boolean
     const first: number = (await kavri.request('instance', 'start')).arguments; // rejected: a string array
+    kavri.on('chosen', (choice?: { id: number }) => console.log(choice), { module: 'tray' }); // rejected: an id is a string
+    kavri.on('closed', gone => console.log(gone?.reason === 'timeout'), { module: 'notification' }); // rejected: no such reason
     console.log(shown, first);
 }
 

@@ -147,7 +147,7 @@ void TestTrayModule::clicksAndChoicesArePushed()
         QVERIFY(click(centre, 1));
         QTest::qWait(1000);
     }
-    QCOMPARE(pushed(pushes, "activated").front(), json({{"reason", "click"}}));
+    QCOMPARE(pushed(pushes, "activated").front(), json("click"));
 
     QMenu *menu = tray->contextMenu();
     QVERIFY(menu);
