@@ -161,23 +161,29 @@ void TestSchemeRules::initiators_data()
 {
     QTest::addColumn<QString>("initiator");
     QTest::addColumn<bool>("allowed");
-    QTest::newRow("the host or the user") << QString() << true;
-    QTest::newRow("the application") << "kavri://app" << true;
-    QTest::newRow("the application, with a path") << "kavri://app/settings" << true;
-    QTest::newRow("another host of the scheme") << "kavri://other" << false;
-    QTest::newRow("a web page") << "http://127.0.0.1:5173" << false;
-    QTest::newRow("a host named app") << "https://app" << false;
-    QTest::newRow("opaque") << "null" << false;
-    QTest::newRow("data:") << "data:text/html,x" << false;
-    QTest::newRow("file:") << "file:///" << false;
-    QTest::newRow("qrc:") << "qrc:" << false;
+    QTest::addColumn<QString>("request");
+    const QString asset = QStringLiteral("kavri://app/assets/a.js");
+    QTest::newRow("the host or the user") << QString() << true << asset;
+    QTest::newRow("the application") << "kavri://app" << true << asset;
+    QTest::newRow("the application, with a path") << "kavri://app/settings" << true << asset;
+    QTest::newRow("another host of the scheme") << "kavri://other" << false << asset;
+    QTest::newRow("a web page") << "http://127.0.0.1:5173" << false << asset;
+    QTest::newRow("a host named app") << "https://app" << false << asset;
+    QTest::newRow("opaque") << "null" << false << asset;
+    QTest::newRow("data:") << "data:text/html,x" << false << asset;
+    QTest::newRow("file:") << "file:///" << false << asset;
+    QTest::newRow("qrc:") << "qrc:" << false << asset;
+    // A request without a host names no application: no origin speaks for it.
+    QTest::newRow("no host on either side") << "kavri:" << false << "kavri:/assets/a.js";
+    QTest::newRow("the app scheme's port spelled out") << "kavri://app" << false << "kavri://app:1/assets/a.js";
 }
 
 void TestSchemeRules::initiators()
 {
     QFETCH(QString, initiator);
     QFETCH(bool, allowed);
-    QCOMPARE(appRequestAllowed(QUrl(initiator), QUrl(QStringLiteral("kavri://app/assets/a.js"))), allowed);
+    QFETCH(QString, request);
+    QCOMPARE(appRequestAllowed(QUrl(initiator), QUrl(request)), allowed);
 }
 
 void TestSchemeRules::fileLookup_data()
