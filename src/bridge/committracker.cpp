@@ -44,6 +44,8 @@ void CommitTracker::navigationStarted()
         seen = look();
     loading = true;
     pending = true;
+    // What announces itself from now on is the navigation's document.
+    unannounced = false;
     updateHold();
 }
 
@@ -80,7 +82,27 @@ void CommitTracker::contact(DocumentLife::Contact kind)
     if ((loading || pending || candidate) && moved())
         committed(seen.url);
     switch (kind) {
+    case DocumentLife::Contact::Created: {
+        // The view sees a commit in the history before the document it made
+        // can send anything, so the rules above may have begun this very
+        // document already: then it is that one, now sure.
+        const Entry now = look();
+        seen = now;
+        if (unannounced && now == begunAt) {
+            unannounced = false;
+            pending = candidate = false;
+            updateHold();
+            break;
+        }
+        // Otherwise, whatever the history showed before, a new document.
+        if (!now.url.isEmpty())
+            begin(now.url);
+        unannounced = false;
+        break;
+    }
     case DocumentLife::Contact::ClientStart:
+        // The document had no announcement to come: the next one is another's.
+        unannounced = false;
         // Only a new document starts a client while its navigation is open.
         if (candidate)
             settleCandidate(candidateAnnounced);
@@ -88,6 +110,7 @@ void CommitTracker::contact(DocumentLife::Contact kind)
             begin(look().url);
         break;
     case DocumentLife::Contact::Message:
+        unannounced = false;
         // Whatever sent it is a document, judged by what the history holds.
         if (life->current() == 0) {
             begin(look().url);
@@ -147,6 +170,8 @@ void CommitTracker::begin(const QUrl &url)
 {
     pending = false;
     candidate = false;
+    unannounced = true;
+    begunAt = look();
     const bool allowed = rules->allows(url);
     life->begin(url, allowed);
     updateHold();

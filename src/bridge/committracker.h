@@ -32,6 +32,15 @@ namespace Kavri {
  * have; one to a refused URL (a navigation Qt did not announce) begins a
  * refused document at once.
  *
+ * A document's announcement (DocumentLife::Contact::Created) settles it:
+ * the document that sends it is new, whatever the history looked like, and
+ * it comes before anything else the document sends. The history shows a
+ * commit before its document can announce itself, so the announcement
+ * confirms a document begun from that very entry (since the last
+ * navigation started, before any call) instead of beginning another. The rules above are
+ * for what the announcement cannot tell: a page whose documents do not
+ * announce themselves (a channel set late) and renames.
+ *
  * From a navigation's start until a commit or its end, what goes to the
  * page waits: a navigation that is refused, stopped or turns into a
  * download replaces nothing, and the document goes on as it was.
@@ -88,6 +97,10 @@ private:
     QUrl candidateUrl;
     // The move came while a navigation had started.
     bool candidateAnnounced = false;
+    // The current document was begun from the history, at begunAt, and has
+    // not announced itself yet: its announcement confirms it.
+    bool unannounced = false;
+    Entry begunAt;
 };
 
 } // namespace Kavri

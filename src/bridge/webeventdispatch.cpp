@@ -177,8 +177,13 @@ void WebEventDispatch::emitToAll(const QString &text)
     }
 }
 
-bool WebEventDispatch::admitted(Contact contact)
+bool WebEventDispatch::admitted(Contact contact, const QString *system)
 {
+    // A new document's first message: it is the judge's, never a request.
+    if (system && life.isAnnouncement(*system)) {
+        life.contact(Contact::Created);
+        return false;
+    }
     life.contact(contact);
     if (life.isAllowed())
         return true;
@@ -314,7 +319,9 @@ bool WebEventDispatch::acceptBulk()
     if (!admitted(Contact::Message))
         return false;
     clientStarted();
-    if (!bulkKeep)
+    // A document the bulk scheme never serves (file:) gets every text whole;
+    // a dispatcher without a view has a document without a URL.
+    if (!bulkKeep || (!life.origin().isEmpty() && !Kavri::BulkBodies::servesDocument(life.origin())))
         return false;
     bulkWanted = true;
     return true;
@@ -597,7 +604,7 @@ void WebEventDispatch::reportMenuClosed(const std::string &moduleName, const jso
 
 bool WebEventDispatch::sysmsgToQt(const QString &msg)
 {
-    if (!admitted(Contact::Message))
+    if (!admitted(Contact::Message, &msg))
         return false;
     clientStarted();
     try {

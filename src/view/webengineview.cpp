@@ -9,6 +9,7 @@
 #include "pagescript/clientresources.h"
 #include "scheme/appschemehandler.h"
 #include "view/crashrecovery.h"
+#include "view/documentannouncer.h"
 #include "view/navigationguard.h"
 #include "view/pagebackground.h"
 #include "view/pagefallback.h"
@@ -73,15 +74,7 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     // A menu position from the page is in CSS pixels of the viewport.
     eventDispatch->setPagePointMapper(
         [this](const QPointF &point) { return mapToGlobal((point * zoomFactor()).toPoint()); });
-    safety = new Kavri::PageSafety(
-        navigationGuard,
-        [dispatch = QPointer<WebEventDispatch>(eventDispatch)] {
-            if (!dispatch)
-                return true;
-            const Kavri::DocumentLife &documents = dispatch->documents();
-            return documents.current() != 0 && !documents.isAllowed();
-        },
-        this);
+    safety = new Kavri::PageSafety(navigationGuard, &eventDispatch->documents(), this);
     if (!page)
         page = new Kavri::WebPage(safety, this);
     else if (!page->parent())
@@ -129,6 +122,8 @@ void WebEngineView::preparePage(QWebEnginePage *page)
     // Before the page loads anything: kavri://app/ serves a bundle embedded
     // under :/app unless the host installed its own handler on the profile.
     Kavri::installAppSchemeIfMissing(page->profile());
+    // Each document's first message tells the bridge it exists.
+    Kavri::announceDocuments(page, eventDispatch->documents().announcement());
     page->setWebChannel(channel);
     background->apply();
     navigationGuard->watch(page);
