@@ -227,7 +227,12 @@ int WebEventDispatch::bridgeVersion()
     clientStarting = true;
     if (isSignalConnected(QMetaMethod::fromSignal(&WebEventDispatch::signalToWeb)))
         clientStarted();
-    return life.isAllowed() ? 2 : 0;
+    if (life.isAllowed())
+        return 2;
+    // Every channel init reads it, and costs the host the channel's whole
+    // description in reply: a refused document's inits count as its calls.
+    countRefused();
+    return 0;
 }
 
 void WebEventDispatch::connectNotify(const QMetaMethod &signal)

@@ -45,11 +45,18 @@ bool UserGesture::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
-    if (!watched->isWidgetType() || !view)
+    if (!view)
         return false;
-    QWidget *widget = static_cast<QWidget *>(watched);
-    if (widget == view || view->isAncestorOf(widget))
-        sinceInput.start();
+    // By the QObject parents, with no cast: Qt delivers input also to a
+    // render widget that is being destroyed, whose QWidget part is gone
+    // already; a widget's parent is its parent widget.
+    const QObject *target = view.data();
+    for (const QObject *object = watched; object; object = object->parent()) {
+        if (object == target) {
+            sinceInput.start();
+            break;
+        }
+    }
     return false;
 }
 
