@@ -145,6 +145,40 @@ void TestSchemeRules::policyPlacement_data()
     QTest::newRow("capitals") << QByteArray("<HTML><HEAD><SCRIPT>x()</SCRIPT>")
                               << QByteArray("<HTML><HEAD>@<SCRIPT>x()</SCRIPT>");
     QTest::newRow("empty document") << QByteArray() << QByteArray("@");
+    // Broken markup: what the HTML parser does with it decides, not quotes.
+    QTest::newRow("stray quote in the html tag")
+        << QByteArray("<html lang=en\"><body><script>x()</script>")
+        << QByteArray("<html lang=en\">@<body><script>x()</script>");
+    QTest::newRow("stray quote as an attribute name")
+        << QByteArray("<html \" lang=en><head><script>x()</script>")
+        << QByteArray("<html \" lang=en><head>@<script>x()</script>");
+    QTest::newRow("unquoted value with a quote inside")
+        << QByteArray("<html a=b'c><script>x()</script>") << QByteArray("<html a=b'c>@<script>x()</script>");
+    QTest::newRow("stray quote in the doctype")
+        << QByteArray("<!DOCTYPE html \"><html><script>x()</script>")
+        << QByteArray("<!DOCTYPE html \"><html>@<script>x()</script>");
+    QTest::newRow("doctype with an unclosed identifier")
+        << QByteArray("<!DOCTYPE html PUBLIC \"-//W3C><script>x()</script>")
+        << QByteArray("<!DOCTYPE html PUBLIC \"-//W3C>@<script>x()</script>");
+    QTest::newRow("quoted value of the head tag")
+        << QByteArray("<head data-a='x>y'><script>x()</script>")
+        << QByteArray("<head data-a='x>y'>@<script>x()</script>");
+    QTest::newRow("short comment") << QByteArray("<!--><script>x()</script>--> ")
+                                   << QByteArray("<!-->@<script>x()</script>--> ");
+    QTest::newRow("shorter comment") << QByteArray("<!---><script>x()</script>")
+                                     << QByteArray("<!--->@<script>x()</script>");
+    QTest::newRow("unclosed comment") << QByteArray("<!-- <script>x()</script>")
+                                      << QByteArray("<!-- <script>x()</script>@");
+    QTest::newRow("xml declaration first")
+        << QByteArray("<?xml version=\"1.0\"?><html><script>x()</script>")
+        << QByteArray("<?xml version=\"1.0\"?><html>@<script>x()</script>");
+    QTest::newRow("script before html") << QByteArray("<script>x()</script><html><head>")
+                                        << QByteArray("@<script>x()</script><html><head>");
+    QTest::newRow("body first") << QByteArray("<body><script>x()</script>")
+                                << QByteArray("@<body><script>x()</script>");
+    QTest::newRow("uppercase doctype and comment")
+        << QByteArray("<!DOCTYPE HTML><!-- c --><HTML LANG=\"en\"><SCRIPT>x()</SCRIPT>")
+        << QByteArray("<!DOCTYPE HTML><!-- c --><HTML LANG=\"en\">@<SCRIPT>x()</SCRIPT>");
 }
 
 void TestSchemeRules::policyPlacement()
