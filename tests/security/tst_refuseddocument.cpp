@@ -43,7 +43,7 @@ void TestRefusedDocument::everythingCountsTowardTheLimit()
     bool called = false;
     KavriTest::ScriptedModule module("m");
     module.handler = [&called](const std::string &, json &) { return called = true; };
-    dispatch.registerModule(&module, false);
+    dispatch.addEventModule(&module, Kavri::Ownership::HostOwns);
     dispatch.setBulkOutlet([](std::string &&) { return QStringLiteral("name"); }, [] {});
     int cuts = 0;
     dispatch.setRefusedFloodListener([&cuts] { ++cuts; });
