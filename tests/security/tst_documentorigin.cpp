@@ -432,9 +432,11 @@ void TestDocumentOrigin::refusedPageThatKeepsCallingCostsABoundedAmount()
     const int calls = 20 * WebEventDispatch::MaxRefusedCalls;
     js(QStringLiteral("for (let i = 0; i < %1; ++i) send('{}'); true").arg(calls));
     QTest::qWait(2000);
-    // Answered a while, then cut off: what the host holds for it stops growing.
+    // Answered a while, then cut off: what the host holds for it stops
+    // growing. Its client's init (reading bridgeVersion) counted as one.
     const int replies = js(QStringLiteral("state.replies.length")).toInt();
-    QVERIFY2(replies >= WebEventDispatch::MaxRefusedCalls && replies < calls / 2, qPrintable(QString::number(replies)));
+    QVERIFY2(replies >= WebEventDispatch::MaxRefusedCalls - 1 && replies < calls / 2,
+             qPrintable(QString::number(replies)));
     QCOMPARE(js(QStringLiteral("state.replies.every((r) => r === '{\"error\":\"origin not allowed\"}')")).toBool(), true);
 
     // The next document gets the channel back.
