@@ -15,6 +15,7 @@ CommitTracker::CommitTracker(DocumentLife *life, const OriginPolicy *rules, Look
 void CommitTracker::reset()
 {
     loading = pending = candidate = false;
+    announcing = false;
     seen = look();
     if (!seen.url.isEmpty()) {
         begin(seen.url);
@@ -55,7 +56,11 @@ void CommitTracker::navigationFinished(bool ok)
         return;
     if (moved())
         committed(seen.url);
-    if (candidate)
+    if (announcing)
+        // Its documents announce themselves: a move without one was a
+        // rename, a load without one made no document the page can reach.
+        keepDocument();
+    else if (candidate)
         settleCandidate(candidateAnnounced && ok);
     else if (pending && (ok || life->current() == 0) && !seen.url.isEmpty())
         begin(seen.url);
@@ -88,6 +93,7 @@ void CommitTracker::contact(DocumentLife::Contact kind)
         // document already: then it is that one, now sure.
         const Entry now = look();
         seen = now;
+        announcing = true;
         if (unannounced && now == begunAt) {
             unannounced = false;
             pending = candidate = false;
@@ -103,16 +109,22 @@ void CommitTracker::contact(DocumentLife::Contact kind)
     case DocumentLife::Contact::ClientStart:
         // The document had no announcement to come: the next one is another's.
         unannounced = false;
-        // Only a new document starts a client while its navigation is open.
-        if (candidate)
+        // Only a new document starts a client while its navigation is open,
+        // unless documents announce themselves: then it is a rename's.
+        if (announcing)
+            keepDocument();
+        else if (candidate)
             settleCandidate(candidateAnnounced);
         else if (pending || life->current() == 0)
             begin(look().url);
         break;
     case DocumentLife::Contact::Message:
         unannounced = false;
-        // Whatever sent it is a document, judged by what the history holds.
-        if (life->current() == 0) {
+        // Whatever sent it is a document, judged by what the history holds,
+        // unless documents announce themselves: one that did not is none.
+        if (announcing) {
+            keepDocument();
+        } else if (life->current() == 0) {
             begin(look().url);
         } else if (candidate) {
             // A client that was there before the history moved: the same document.
@@ -164,6 +176,12 @@ void CommitTracker::settleCandidate(bool announced)
         return;
     }
     begin(candidateUrl);
+}
+
+void CommitTracker::keepDocument()
+{
+    candidate = false;
+    updateHold();
 }
 
 void CommitTracker::begin(const QUrl &url)

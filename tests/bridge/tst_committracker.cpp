@@ -100,6 +100,13 @@ void TestCommitTracker::sequences_data()
     // A rename announces nothing; the renamed page's own call stays its own.
     QTest::newRow("announced, then renamed during the load")
         << "start commit:o/1 new commit:a/1 changed ask finish" << "+o/1! ?!" << false;
+    // Once documents announce themselves, a rename is never taken for a
+    // commit: not by a client starting during a navigation, nor by a load
+    // that finishes.
+    QTest::newRow("announced, then renamed during a navigation, a client starts")
+        << "start commit:o/1 new finish commit:a/1 changed start changed client ask" << "+o/1! ?!" << true;
+    QTest::newRow("announced, then renamed during a navigation that finishes")
+        << "start commit:o/1 new finish start commit:a/1 changed finish ask" << "+o/1! ?!" << false;
     // Something sent it, so some document is there, judged by what the history holds: nothing yet.
     QTest::newRow("a message before any commit") << "start message" << "+!" << false;
 }
