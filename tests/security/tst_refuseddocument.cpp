@@ -18,6 +18,8 @@ private Q_SLOTS:
     void everythingCountsTowardTheLimit_data();
     void everythingCountsTowardTheLimit();
     void announcementIsNoSystemMessage();
+    void bulkOnlyWhereTheSchemeServes_data();
+    void bulkOnlyWhereTheSchemeServes();
 };
 
 void TestRefusedDocument::everythingCountsTowardTheLimit_data()
@@ -82,6 +84,29 @@ void TestRefusedDocument::announcementIsNoSystemMessage()
     dispatch.sysmsgToQt(another.documents().announcement());
     QCOMPARE(system.size(), 1);
     QCOMPARE(began, quint64(0));
+}
+
+void TestRefusedDocument::bulkOnlyWhereTheSchemeServes_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<bool>("bulk");
+    QTest::newRow("the app scheme") << "kavri://app/index.html" << true << true;
+    QTest::newRow("qrc:") << "qrc:/page/index.html" << true << true;
+    // Every file: page is of one origin: the scheme serves none of them.
+    QTest::newRow("an allowed file: page") << "file:///srv/app/index.html" << true << false;
+    QTest::newRow("a refused document") << "kavri://app/index.html" << false << false;
+}
+
+void TestRefusedDocument::bulkOnlyWhereTheSchemeServes()
+{
+    QFETCH(QString, document);
+    QFETCH(bool, allowed);
+    QFETCH(bool, bulk);
+    WebEventDispatch dispatch(nullptr);
+    dispatch.setBulkOutlet([](std::string &&) { return QStringLiteral("name"); }, [] {});
+    dispatch.documents().begin(QUrl(document), allowed);
+    QCOMPARE(dispatch.acceptBulk(), bulk);
 }
 
 QTEST_MAIN(TestRefusedDocument)
