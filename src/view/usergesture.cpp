@@ -47,16 +47,11 @@ bool UserGesture::eventFilter(QObject *watched, QEvent *event)
     }
     if (!view)
         return false;
-    // By the QObject parents, with no cast: Qt delivers input also to a
-    // render widget that is being destroyed, whose QWidget part is gone
-    // already; a widget's parent is its parent widget.
-    const QObject *target = view.data();
-    for (const QObject *object = watched; object; object = object->parent()) {
-        if (object == target) {
-            sinceInput.start();
-            break;
-        }
-    }
+    // By pointer only, never through watched: Qt delivers input also to a
+    // render object that is being destroyed, no longer a whole QObject.
+    // The view's own list of what is inside it is sound.
+    if (watched == view.data() || view->findChildren<QObject *>().contains(watched))
+        sinceInput.start();
     return false;
 }
 
