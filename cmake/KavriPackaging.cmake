@@ -1,6 +1,6 @@
 # SPDX-FileCopyrightText: 2026 The Kavri authors
 # SPDX-License-Identifier: MIT
-# Kavri's own Debian packages, made by `cmake --build <dir> --target package`
+# Kavri's own packages. On Linux, Debian packages made by `cmake --build <dir> --target package`
 # (or scripts/package) into <dir>/packages, one per install component:
 #   libkavri0.1     (libkavri6-0.1)   the shared library            kavri_runtime
 #   libkavri-dev    (libkavri6-dev)   headers, CMake package, .so   kavri_development
@@ -10,6 +10,45 @@
 # lets programs built against it depend on it in turn; the -dev package
 # depends on the runtime and on the Debian packages that hold the CMake
 # packages Kavri's finds (asked of dpkg at configure time).
+
+# On Windows (the MinGW cross build) the package is one ZIP instead:
+# Kavri-<version>-windows-x86_64.zip with the DLL, its import library, the
+# headers, the CMake package and the page files, and beside the DLL what it
+# needs to run: the Qt DLLs it links, Qt's windows platform plugin and the
+# compiler's runtime DLLs.
+if(WIN32)
+    foreach(component IN LISTS KAVRI_QT_COMPONENTS)
+        install(FILES $<TARGET_FILE:${KAVRI_QT}::${component}> DESTINATION ${CMAKE_INSTALL_BINDIR}
+            COMPONENT kavri_windows_runtime EXCLUDE_FROM_ALL)
+    endforeach()
+    if(TARGET ${KAVRI_QT}::QWindowsIntegrationPlugin)
+        install(FILES $<TARGET_FILE:${KAVRI_QT}::QWindowsIntegrationPlugin>
+            DESTINATION ${CMAKE_INSTALL_BINDIR}/platforms COMPONENT kavri_windows_runtime EXCLUDE_FROM_ALL)
+    endif()
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+            execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+            if(IS_ABSOLUTE "${path}" AND EXISTS "${path}")
+                install(FILES "${path}" DESTINATION ${CMAKE_INSTALL_BINDIR}
+                    COMPONENT kavri_windows_runtime EXCLUDE_FROM_ALL)
+            endif()
+        endforeach()
+    endif()
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${KAVRI_PACKAGE_NAME}
+        COMPONENT kavri_windows_runtime EXCLUDE_FROM_ALL)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_NAME ${KAVRI_PACKAGE_NAME})
+    set(CPACK_PACKAGE_VENDOR "The Kavri authors")
+    set(CPACK_PACKAGE_FILE_NAME ${KAVRI_PACKAGE_NAME}-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
+    set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+    set(CPACK_STRIP_FILES ON)
+    set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+    set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+    set(CPACK_COMPONENTS_ALL kavri_runtime kavri_development page kavri_windows_runtime)
+    include(CPack)
+    return()
+endif()
 
 set(_kavri_deb_version ${PROJECT_VERSION}-1)
 set(_kavri_doc ${PROJECT_BINARY_DIR}/debian-doc)
