@@ -27,6 +27,7 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 step() { echo "== $* ($((SECONDS))s)"; }
 
 command -v dpkg-shlibdeps >/dev/null || skip "needs dpkg-shlibdeps (dpkg-dev) to compute the dependencies"
+command -v file >/dev/null || skip "needs file, which CPack asks which files are programs"
 command -v xvfb-run >/dev/null || skip "needs xvfb-run for the self-tests"
 
 rm -rf "$work"
@@ -174,5 +175,9 @@ in_root env DISPLAY=":$display" XDG_RUNTIME_DIR=/tmp/runtime "${display_env[@]}"
     || fail "the installed template's self-test"
 
 step "the menu of the root"
-python3 "$menu" "$root" org.example.KavriTemplate.desktop "Kavri Template" || fail "the menu"
+if command -v python3 >/dev/null; then
+    python3 "$menu" "$root" org.example.KavriTemplate.desktop "Kavri Template" || fail "the menu"
+else
+    echo "   menu check skipped: needs python3"
+fi
 step "passed"
