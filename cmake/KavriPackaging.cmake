@@ -9,7 +9,7 @@
 # both. The runtime's dependencies are dpkg-shlibdeps', and its shlibs file
 # lets programs built against it depend on it in turn; the -dev package
 # depends on the runtime and on the Debian packages that hold the CMake
-# packages Kavri's finds (asked of dpkg at configure time).
+# packages that finding Kavri's Qt loaded (asked of dpkg at configure time).
 
 # On Windows (the MinGW cross build) the package is one ZIP instead:
 # Kavri-<version>-windows-x86_64.zip with the DLL, its import library, the
@@ -68,11 +68,16 @@ function(_kavri_owning_package variable file)
         set(${variable} "${CMAKE_MATCH_1}" PARENT_SCOPE)
     endif()
 endfunction()
-foreach(component IN LISTS KAVRI_QT_COMPONENTS)
-    set(name ${KAVRI_QT}${component})
-    _kavri_owning_package(owner "${${name}_DIR}/${name}Config.cmake")
-    if(owner)
-        list(APPEND _kavri_dev_depends "${owner} (>= ${KAVRI_QT_MIN_VERSION})")
+# Every CMake package of this Qt that finding Kavri's components loaded
+# (their own dependencies, such as Qt's tools, included).
+get_cmake_property(_kavri_variables VARIABLES)
+foreach(variable IN LISTS _kavri_variables)
+    if(variable MATCHES "^(${KAVRI_QT}[A-Za-z]*)_DIR$" AND IS_DIRECTORY "${${variable}}")
+        set(name ${CMAKE_MATCH_1})
+        _kavri_owning_package(owner "${${variable}}/${name}Config.cmake")
+        if(owner)
+            list(APPEND _kavri_dev_depends "${owner} (>= ${KAVRI_QT_MIN_VERSION})")
+        endif()
     endif()
 endforeach()
 _kavri_owning_package(owner "${nlohmann_json_DIR}/nlohmann_jsonConfig.cmake")
