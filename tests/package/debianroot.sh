@@ -17,6 +17,7 @@ while [ $# -gt 0 ]; do
         --menu) menu="$2" ;;
         --generator) generator="$2" ;;
         --cxx) cxx="$2" ;;
+        --part) part="$2" ;;
         *) echo "unknown argument $1" >&2; exit 2 ;;
     esac
     shift 2
@@ -30,14 +31,21 @@ command -v dpkg-shlibdeps >/dev/null || skip "needs dpkg-shlibdeps (dpkg-dev) to
 command -v file >/dev/null || skip "needs file, which CPack asks which files are programs"
 command -v xvfb-run >/dev/null || skip "needs xvfb-run for the self-tests"
 
-rm -rf "$work"
-mkdir -p "$work"
-config_args=()
-[ -z "$config" ] || config_args=(-C "$config")
-
-step "Kavri's packages"
-cpack --config "$build/CPackConfig.cmake" -B "$work/kavri" "${config_args[@]}" >"$work/kavri.log" 2>&1 \
-    || { cat "$work/kavri.log"; fail "cpack of Kavri"; }
+# Part "kavri" makes Kavri's packages (it installs from the build tree, as
+# cmake --install does); part "check" checks them and the template's.
+if [ "${part:-}" = kavri ]; then
+    rm -rf "$work"
+    mkdir -p "$work"
+    config_args=()
+    [ -z "$config" ] || config_args=(-C "$config")
+    step "Kavri's packages"
+    cpack --config "$build/CPackConfig.cmake" -B "$work/kavri" "${config_args[@]}" >"$work/kavri.log" 2>&1 \
+        || { cat "$work/kavri.log"; fail "cpack of Kavri"; }
+    ls "$work"/kavri/*.deb
+    exit 0
+fi
+[ -d "$work/kavri" ] || fail "Kavri's packages were not made (debian_packages_kavri)"
+rm -rf "$work/stage" "$work/template" "$work/template-build" "$work/app-files" "$work/unpacked elsewhere" "$work/root"
 mapfile -t kavri_debs < <(ls "$work"/kavri/*.deb)
 [ ${#kavri_debs[@]} -eq 3 ] || fail "expected three packages of Kavri, got: ${kavri_debs[*]}"
 runtime_deb=""
@@ -46,11 +54,11 @@ for deb in "${kavri_debs[@]}"; do
 done
 [ -n "$runtime_deb" ] || fail "no runtime library among Kavri's packages"
 
-step "the template, built against the installed Kavri"
-cmake --install "$build" --prefix "$work/stage" ${config:+--config "$config"} >/dev/null
+step "the template, built against the files of Kavri's packages"
+for deb in "${kavri_debs[@]}"; do dpkg-deb -x "$deb" "$work/stage"; done
 cp -a "$template" "$work/template"
 cmake -S "$work/template" -B "$work/template-build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
-    -DCMAKE_BUILD_TYPE="${config:-RelWithDebInfo}" -DCMAKE_PREFIX_PATH="$work/stage" \
+    -DCMAKE_BUILD_TYPE="${config:-RelWithDebInfo}" -DCMAKE_PREFIX_PATH="$work/stage/usr" \
     -DKAVRI_PACKAGE="$package" -DTSC_PROGRAM=TSC_PROGRAM-NOTFOUND >"$work/template.log" 2>&1 \
     || { cat "$work/template.log"; fail "configure the template"; }
 cmake --build "$work/template-build" --target kavri-template_package ${config:+--config "$config"} \
