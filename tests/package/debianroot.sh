@@ -63,15 +63,32 @@ cmake -S "$work/template" -B "$work/template-build" -G "$generator" -DCMAKE_CXX_
     || { cat "$work/template.log"; fail "configure the template"; }
 cmake --build "$work/template-build" --target kavri-template_package ${config:+--config "$config"} \
     >>"$work/template.log" 2>&1 || { cat "$work/template.log"; fail "kavri-template_package"; }
-app_deb="$(ls "$work"/template-build/packages/kavri-template_*.deb)"
-archive="$(ls "$work"/template-build/packages/kavri-template-*.tar.gz)"
+mkdir -p "$work/depending" "$work/bundled"
+mv "$work"/template-build/packages/kavri-template* "$work/depending/"
+app_deb="$(ls "$work"/depending/kavri-template_*.deb)"
+archive="$(ls "$work"/depending/kavri-template-*.tar.gz)"
+runtime_name="$(dpkg-deb -f "$runtime_deb" Package)"
 echo "   $(basename "$app_deb"): Depends: $(dpkg-deb -f "$app_deb" Depends)"
-dpkg-deb -f "$app_deb" Depends | grep -q "$(dpkg-deb -f "$runtime_deb" Package) (>=" \
-    || fail "the template's package does not depend on Kavri's $(dpkg-deb -f "$runtime_deb" Package)"
+grep -q "^$runtime_name (>=\|, $runtime_name (>=" <<<"$(dpkg-deb -f "$app_deb" Depends)" \
+    || fail "the template's package does not depend on Kavri's $runtime_name"
+! grep -q libKavri <<<"$(dpkg-deb -c "$app_deb")" || fail "the template's package carries Kavri although it depends on its package"
+
+# The same application with Kavri carried privately: reconfigured, not rebuilt.
+cmake -DBUNDLE_KAVRI=ON "$work/template-build" >>"$work/template.log" 2>&1 \
+    && cmake --build "$work/template-build" --target kavri-template_package ${config:+--config "$config"} \
+        >>"$work/template.log" 2>&1 || { cat "$work/template.log"; fail "kavri-template_package with BUNDLE_KAVRI"; }
+mv "$work"/template-build/packages/kavri-template_*.deb "$work/bundled/"
+bundled_deb="$(ls "$work"/bundled/kavri-template_*.deb)"
+echo "   bundled $(basename "$bundled_deb"): Depends: $(dpkg-deb -f "$bundled_deb" Depends)"
+! grep -q "$runtime_name" <<<"$(dpkg-deb -f "$bundled_deb" Depends)" || fail "the bundled package still depends on $runtime_name"
+grep -q "webengine" <<<"$(dpkg-deb -f "$bundled_deb" Depends)" \
+    || fail "the bundled package lacks the dependencies of the Kavri it carries"
+grep -q "usr/lib/kavri-template/libKavri[0-9]*\.so\.[0-9.]* ->" <<<"$(dpkg-deb -c "$bundled_deb")" \
+    || fail "the bundled package does not carry Kavri under its soname"
 
 if command -v lintian >/dev/null; then
     step "lintian"
-    lintian --allow-root --tag-display-limit 0 "${kavri_debs[@]}" "$app_deb" >"$work/lintian.log" 2>&1 || true
+    lintian --allow-root --tag-display-limit 0 "${kavri_debs[@]}" "$app_deb" "$bundled_deb" >"$work/lintian.log" 2>&1 || true
     grep -v '^N:' "$work/lintian.log" | sed 's/^/   /' || true
     ! grep -q '^E:' "$work/lintian.log" || fail "lintian reports errors"
 else
@@ -104,7 +121,7 @@ tar -xzf "$archive" -C "$elsewhere"
 top="$(ls -d "$elsewhere"/*/)"
 mv "$top" "$elsewhere/renamed"
 binary="$elsewhere/renamed/bin/kavri-template"
-ldd "$binary" | grep -q "=> $elsewhere/renamed/bin/../lib/[^ ]*/libKavri" \
+grep -q "=> $elsewhere/renamed/bin/../lib/[^ ]*/libKavri" <<<"$(ldd "$binary")" \
     || { ldd "$binary"; fail "the archive's program does not take the Kavri beside it"; }
 (cd / && env "${display_env[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" "$binary" --self-test) \
     || fail "the portable archive's self-test"
@@ -188,4 +205,18 @@ if command -v python3 >/dev/null; then
 else
     echo "   menu check skipped: needs python3"
 fi
+
+step "the bundled package instead, with Kavri's package and every dependency removed"
+in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq --autoremove kavri-template "$runtime_name" \
+    >>"$work/apt.log" 2>&1 || { tail -n 30 "$work/apt.log"; fail "apt-get purge"; }
+! in_root sh -c 'ls /usr/lib/*/libQt*' >/dev/null 2>&1 || fail "purging left Qt behind"
+cp "$bundled_deb" "$root/tmp/packages/bundled.deb"
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends /tmp/packages/bundled.deb \
+    >>"$work/apt.log" 2>&1 || { tail -n 30 "$work/apt.log"; fail "apt-get install of the bundled package"; }
+! in_root dpkg-query -W "$runtime_name" >/dev/null 2>&1 || fail "the bundled package brought in $runtime_name"
+grep -q "=> /usr/bin/../lib/kavri-template/libKavri" <<<"$(in_root ldd /usr/bin/kavri-template)" \
+    || { in_root ldd /usr/bin/kavri-template; fail "the bundled program does not take the Kavri it carries"; }
+in_root env DISPLAY=":$display" XDG_RUNTIME_DIR=/tmp/runtime "${display_env[@]}" \
+    QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox /usr/bin/kavri-template --self-test \
+    || fail "the bundled template's self-test"
 step "passed"
