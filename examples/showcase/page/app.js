@@ -75,6 +75,7 @@ function showResult(selector, ok, message) {
 function applyState(state) {
     $('.titlebar').classList.toggle('maximized', Boolean(state.maximized));
     $('#btn-maximize').title = state.maximized ? 'Restore' : 'Maximise';
+    $('#btn-maximize').setAttribute('aria-label', $('#btn-maximize').title);
 }
 
 function showWindows(answer) {
