@@ -424,9 +424,28 @@
         waiter(data !== null && typeof data === 'object' && typeof data.action === 'string' ? data.action : null);
     }
 
+    // A menu asked for right after a key (the Menu key, Shift+F10, Enter on
+    // a button) opens under the focused element: the pointer may be anywhere.
+    let lastInputWasKey = false;
+    if (typeof window !== 'undefined' && window.addEventListener) {
+        window.addEventListener('keydown', () => { lastInputWasKey = true; }, true);
+        for (const type of ['pointerdown', 'mousedown'])
+            window.addEventListener(type, () => { lastInputWasKey = false; }, true);
+    }
+
+    function focusedElementPosition() {
+        const focused = document.activeElement;
+        if (!focused || focused === document.body || focused === document.documentElement)
+            return undefined;
+        const box = focused.getBoundingClientRect();
+        return { x: box.left, y: box.bottom };
+    }
+
     async function contextMenu(module, data, options) {
         const envelope = { module: module, event: 'context-menu' };
-        const position = options && options.position;
+        let position = options && options.position;
+        if ((position === undefined || position === null) && lastInputWasKey)
+            position = focusedElementPosition();
         if (position !== undefined && position !== null)
             envelope.position = { x: position.x, y: position.y };
         let closed;

@@ -8,6 +8,7 @@
 #include "bulk/bulkscheme.h"
 #include "pagescript/clientresources.h"
 #include "scheme/appschemehandler.h"
+#include "view/accessibilityrules.h"
 #include "view/crashrecovery.h"
 #include "view/navigationguard.h"
 #include "view/pagebackground.h"
@@ -16,6 +17,7 @@
 #include "view/pagesafety.h"
 #include "view/titlebarregions.h"
 #include "view/webpage.h"
+#include "view/windowtitle.h"
 
 #include <QtWebChannel/QWebChannel>
 #include <QWebEnginePage>
@@ -24,6 +26,32 @@
 #include <QtWidgets/QWidget>
 
 #include <utility>
+
+namespace {
+
+// Qt WebEngine reads the variable once, when it starts, which a host may
+// make happen before its first view: the library sets it as it loads.
+struct LinuxAccessibilityDefault
+{
+    LinuxAccessibilityDefault()
+    {
+#ifdef Q_OS_LINUX
+        const char *const name = "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY";
+        switch (Kavri::linuxAccessibilitySwitch(qEnvironmentVariableIsSet(name), qgetenv(name))) {
+        case Kavri::AccessibilitySwitch::Set:
+            qputenv(name, "1");
+            break;
+        case Kavri::AccessibilitySwitch::Remove:
+            qunsetenv(name);
+            break;
+        case Kavri::AccessibilitySwitch::Keep:
+            break;
+        }
+#endif
+    }
+} linuxAccessibilityDefault;
+
+} // namespace
 
 WebEngineView::WebEngineView(QUrl url, QWidget *parent)
     : WebEngineView(nullptr, std::move(url), parent)
@@ -54,6 +82,7 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
         this, [this](const QUrl &url) { return navigationGuard->policy().allows(url); });
     connect(this, &WebEngineView::bridgeRefused, fallback, &Kavri::PageFallback::documentRefused);
     connect(fallback, &Kavri::PageFallback::coveringChanged, background, &Kavri::PageBackground::setCovered);
+    windowTitle = new Kavri::WindowTitle(this);
     recovery = new Kavri::CrashRecovery(this);
     connect(recovery, &Kavri::CrashRecovery::unrecovered, fallback, &Kavri::PageFallback::rendererLost);
     // Uploads of large files: the page hands over its blob's URL.
@@ -135,6 +164,7 @@ void WebEngineView::preparePage(QWebEnginePage *page)
     lifecycle->watch(page);
     safety->watch(page);
     fallback->watch(page);
+    windowTitle->watch(page);
     Kavri::serveBulkBodies(page->profile());
 }
 
@@ -229,6 +259,16 @@ void WebEngineView::setPageFallback(bool enabled, const QString &styleSheet)
 bool WebEngineView::isPageFallbackEnabled() const
 {
     return fallback->isFallbackEnabled();
+}
+
+void WebEngineView::setWindowTitleFollowsPage(bool follows)
+{
+    windowTitle->setEnabled(follows);
+}
+
+bool WebEngineView::windowTitleFollowsPage() const
+{
+    return windowTitle->isEnabled();
 }
 
 bool WebEngineView::checkTitleBar(QPoint pos)
