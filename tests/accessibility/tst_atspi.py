@@ -103,9 +103,11 @@ def key(*keys):
     subprocess.run(["xdotool", "key", "--delay", "80", *keys], check=True)
 
 
-def start(mode):
+def start(mode, switch=None):
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
     env.pop("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", None)  # the library's default is under test
+    if switch is not None:
+        env["QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"] = switch
     host = subprocess.Popen([HOST, mode], env=env, stdout=subprocess.PIPE, text=True)
     app = wait_for(lambda: application(host.pid))
     shown.append(app)
@@ -122,7 +124,8 @@ def page():
     check(wait_for(lambda: find(app, "push button", "Save")) is not None, "page: the page's button Save is in the tree")
     check(find(app, "heading", "Orders") is not None, "page: the heading")
     check(find(app, "text", "Customer name") is not None, "page: the input, by its label")
-    check(wait_for(lambda: app.getChildAtIndex(0).name == "Accessible page") is True,
+    # Qt 6 adds a window of its web engine's, "Offscreen", beside it.
+    check(wait_for(lambda: any(window.name == "Accessible page" for window in app)) is True,
           "page: the window is named by the page's <title>")
 
     # Keyboard only: Tab to Actions (name field, Save, Actions), then Shift+F10
@@ -146,6 +149,17 @@ def page():
         check(near, "page: the menu opens under the focused button (menu at %d,%d, button %d,%d %dx%d)"
               % (box.x, box.y, button.x, button.y, button.width, button.height))
         key("Escape")
+    host.kill()
+    host.wait()
+
+
+def switched_off():
+    # The user's explicit "0" turns the page's content off.
+    host, app = start("page", "0")
+    document = wait_for(lambda: find(app, "document web"))
+    check(document is not None, "off: the document is there")
+    time.sleep(2)
+    check(find(app, "push button", "Save") is None, "off: QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY=0 leaves it empty")
     host.kill()
     host.wait()
 
@@ -186,6 +200,7 @@ def fallback():
 
 pyatspi.Registry.registerEventListener(hear, "object:state-changed:focused", "focus:", "window")
 page()
+switched_off()
 fallback()
 if failures:
     print("%d check(s) failed" % len(failures))
