@@ -8,6 +8,8 @@
 #include "frameless/windowmanagerbackend.h"
 #endif
 
+#include "frameless/windowmenu.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QWidget>
 
@@ -25,6 +27,9 @@ QFramelessHelper::QFramelessHelper(QWidget *hostWidget, QWidget *titleBarOwner, 
     if (titleBarOwner && titleBarOwner->metaObject()->indexOfSlot("checkMaximizeButton(QPoint)") >= 0)
         connect(this, SIGNAL(checkMaximizeButton(QPoint)), titleBarOwner,
                 SLOT(checkMaximizeButton(QPoint)));
+
+    // Without a frame the window has no menu of the system's for the keyboard.
+    new Kavri::WindowMenu(hostWidget, this);
 
     auto isTitleBar = [this](QPoint pos) { return checkTitleBar(pos); };
 #if defined(Q_OS_WIN)

@@ -1,11 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
-// The window tst_atspi.py reads over AT-SPI: a frameless window with a view
+// The window tst_atspi.py reads over AT-SPI: a frameless window (the helper's) with a view
 // on the test page ("page"), or on an address that refuses connections, so
 // that the fallback covers it ("fallback").
 #include "webengineenv.h"
 
 #include <kavri/eventmodule.h>
+#include <kavri/qframelesshelper.h>
 #include <kavri/webengineview.h>
 
 #include <QtCore/QTextStream>
@@ -40,8 +41,8 @@ int main(int argc, char **argv)
     const QUrl url = mode == QLatin1String("fallback") ? QUrl(QStringLiteral("http://127.0.0.1:9/"))
                                                        : QUrl(QStringLiteral("qrc:/a11y/a11ypage.html"));
     QWidget window;
-    window.setWindowFlag(Qt::FramelessWindowHint);
     auto *view = new WebEngineView(url, &window);
+    QFramelessHelper frameless(&window, view);
     view->addEventModule(new MenuModule);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
