@@ -2,19 +2,27 @@
 // SPDX-License-Identifier: MIT
 #include <kavri/windowmodule.h>
 
+#include "modules/windowstaterule.h"
+
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QWidget>
 
 #include <utility>
 
 namespace {
 
-json stateOf(Qt::WindowStates states)
+json stateOf(Qt::WindowStates states, bool minimized)
 {
     return {{"fullScreen", states.testFlag(Qt::WindowFullScreen)},
             {"maximized", states.testFlag(Qt::WindowMaximized)},
-            {"minimized", states.testFlag(Qt::WindowMinimized)}};
+            {"minimized", minimized}};
+}
+
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 enum class Request { None, State, Minimize, Maximize, Restore, ToggleMaximize, Close };
@@ -57,7 +65,11 @@ QWidget *WindowModule::window() const
 
 json WindowModule::state() const
 {
-    return stateOf(target ? target->windowState() : Qt::WindowNoState);
+    if (!target)
+        return stateOf(Qt::WindowNoState, false);
+    const Qt::WindowStates states = target->windowState();
+    return stateOf(states, Kavri::reportedMinimized(states.testFlag(Qt::WindowMinimized), onWayland(), minimizeAsked,
+                                                    target->isActiveWindow()));
 }
 
 bool WindowModule::onMessage(const std::string &eventName, json &parameter)
@@ -73,8 +85,13 @@ bool WindowModule::onMessage(const std::string &eventName, json &parameter)
     // A stateChanged() receiver may delete this module, or the window,
     // while the window changes state below.
     const QPointer<WindowModule> self(this);
+    // Qt on Wayland sets a state and drops it again within the call: the
+    // page hears of where the call ended only.
+    changing = true;
     switch (request) {
     case Request::Minimize:
+        if (onWayland())
+            minimizeAsked = true;
         window->showMinimized();
         break;
     case Request::Maximize:
@@ -97,8 +114,13 @@ bool WindowModule::onMessage(const std::string &eventName, json &parameter)
     case Request::None:
         break;
     }
-    // The calls above send WindowStateChange synchronously, so the push has
-    // gone out already and the reply agrees with it.
+    if (!self) {
+        parameter["error"] = "the window is gone";
+        return true;
+    }
+    changing = false;
+    // The push goes out before the reply, which agrees with it.
+    stateMayHaveChanged();
     if (!self) {
         parameter["error"] = "the window is gone";
         return true;
@@ -109,9 +131,13 @@ bool WindowModule::onMessage(const std::string &eventName, json &parameter)
 
 bool WindowModule::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == target && event->type() == QEvent::WindowStateChange) {
+    if (watched == target && event->type() == QEvent::ActivationChange && target->isActiveWindow())
+        minimizeAsked = false;
+    if (watched == target
+        && (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange)) {
         // Told last, and nothing of ours touched after: the receivers may delete us.
-        stateMayHaveChanged();
+        if (!changing)
+            stateMayHaveChanged();
         return false;
     }
     return EventModule::eventFilter(watched, event);
