@@ -503,7 +503,10 @@ async function runTour() {
     $('#overview').scrollTop = 0;
     $('#toast').classList.remove('show');
     await sleep(250);
-    await nextFrame();
+    // No frame comes while Chromium takes the window for hidden, as Qt 6 on
+    // Wayland leaves it after a minimise that no restore can undo there: the
+    // host's look at the screen decides then.
+    await Promise.race([nextFrame(), sleep(1000)]);
     await call('tour', 'finish', { steps: tourSteps.length, failed: failed });
 }
 
