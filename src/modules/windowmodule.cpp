@@ -11,6 +11,23 @@
 
 #include <utility>
 
+namespace Kavri {
+
+class WindowModulePrivate
+{
+public:
+    WindowModulePrivate(WindowModule *module, QWidget *window) : q(module), target(window) {}
+    void stateMayHaveChanged();
+
+    WindowModule *const q;
+    QPointer<QWidget> target;
+    json lastState;
+    // Wayland: a minimise was asked and the window has not been active since.
+    bool minimizeAsked = false;
+    // A request is changing the state: one push after it, of where it ended.
+    bool changing = false;
+};
+
 namespace {
 
 json stateOf(Qt::WindowStates states, bool minimized)
@@ -45,13 +62,13 @@ Request requestFor(const std::string &eventName)
 
 WindowModule::WindowModule(QWidget *window, std::string name)
     : EventModule(std::move(name))
-    , target(window ? window->window() : nullptr)
-    , lastState(state())
+    , d(std::make_unique<WindowModulePrivate>(this, window ? window->window() : nullptr))
 {
+    d->lastState = state();
     // The widget sends WindowStateChange for its own calls and for the
     // window manager's changes alike.
-    if (target)
-        target->installEventFilter(this);
+    if (d->target)
+        d->target->installEventFilter(this);
 }
 
 // Nothing to undo on the window: Qt drops a destroyed event filter itself,
@@ -60,16 +77,16 @@ WindowModule::~WindowModule() = default;
 
 QWidget *WindowModule::window() const
 {
-    return target.data();
+    return d->target.data();
 }
 
 json WindowModule::state() const
 {
-    if (!target)
+    if (!d->target)
         return stateOf(Qt::WindowNoState, false);
-    const Qt::WindowStates states = target->windowState();
-    return stateOf(states, Kavri::reportedMinimized(states.testFlag(Qt::WindowMinimized), onWayland(), minimizeAsked,
-                                                    target->isActiveWindow()));
+    const Qt::WindowStates states = d->target->windowState();
+    return stateOf(states, reportedMinimized(states.testFlag(Qt::WindowMinimized), onWayland(), d->minimizeAsked,
+                                             d->target->isActiveWindow()));
 }
 
 bool WindowModule::onMessage(const std::string &eventName, json &parameter)
@@ -77,7 +94,7 @@ bool WindowModule::onMessage(const std::string &eventName, json &parameter)
     const Request request = requestFor(eventName);
     if (request == Request::None)
         return EventModule::onMessage(eventName, parameter);
-    QWidget *const window = target.data();
+    QWidget *const window = d->target.data();
     if (!window) {
         parameter["error"] = "the window is gone";
         return true;
@@ -87,11 +104,11 @@ bool WindowModule::onMessage(const std::string &eventName, json &parameter)
     const QPointer<WindowModule> self(this);
     // Qt on Wayland sets a state and drops it again within the call: the
     // page hears of where the call ended only.
-    changing = true;
+    d->changing = true;
     switch (request) {
     case Request::Minimize:
         if (onWayland())
-            minimizeAsked = true;
+            d->minimizeAsked = true;
         window->showMinimized();
         break;
     case Request::Maximize:
@@ -118,9 +135,9 @@ bool WindowModule::onMessage(const std::string &eventName, json &parameter)
         parameter["error"] = "the window is gone";
         return true;
     }
-    changing = false;
+    d->changing = false;
     // The push goes out before the reply, which agrees with it.
-    stateMayHaveChanged();
+    d->stateMayHaveChanged();
     if (!self) {
         parameter["error"] = "the window is gone";
         return true;
@@ -131,28 +148,30 @@ bool WindowModule::onMessage(const std::string &eventName, json &parameter)
 
 bool WindowModule::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == target && event->type() == QEvent::ActivationChange && target->isActiveWindow())
-        minimizeAsked = false;
-    if (watched == target
+    if (watched == d->target && event->type() == QEvent::ActivationChange && d->target->isActiveWindow())
+        d->minimizeAsked = false;
+    if (watched == d->target
         && (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange)) {
         // Told last, and nothing of ours touched after: the receivers may delete us.
-        if (!changing)
-            stateMayHaveChanged();
+        if (!d->changing)
+            d->stateMayHaveChanged();
         return false;
     }
     return EventModule::eventFilter(watched, event);
 }
 
-void WindowModule::stateMayHaveChanged()
+void WindowModulePrivate::stateMayHaveChanged()
 {
-    json now = state();
+    json now = q->state();
     // Qt sends the event again when the window manager confirms a change.
     if (now == lastState)
         return;
     lastState = now;
-    const QPointer<WindowModule> self(this);
-    send("state", now);
+    const QPointer<WindowModule> self(q);
+    q->send("state", now);
     // A receiver of the push may have deleted us; the signal goes last.
     if (self)
-        Q_EMIT stateChanged(now);
+        Q_EMIT self->stateChanged(now);
 }
+
+} // namespace Kavri

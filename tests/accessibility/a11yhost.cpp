@@ -6,7 +6,7 @@
 #include "webengineenv.h"
 
 #include <kavri/eventmodule.h>
-#include <kavri/qframelesshelper.h>
+#include <kavri/framelesshelper.h>
 #include <kavri/webengineview.h>
 
 #include <QtCore/QTextStream>
@@ -19,7 +19,7 @@
 
 namespace {
 
-class MenuModule : public EventModule
+class MenuModule : public Kavri::EventModule
 {
 public:
     MenuModule() : EventModule("menu") {}
@@ -41,8 +41,8 @@ int main(int argc, char **argv)
     const QUrl url = mode == QLatin1String("fallback") ? QUrl(QStringLiteral("http://127.0.0.1:9/"))
                                                        : QUrl(QStringLiteral("qrc:/a11y/a11ypage.html"));
     QWidget window;
-    auto *view = new WebEngineView(url, &window);
-    QFramelessHelper frameless(&window, view);
+    auto *view = new Kavri::WebEngineView(url, &window);
+    Kavri::FramelessHelper frameless(&window, view);
     view->addEventModule(new MenuModule);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);

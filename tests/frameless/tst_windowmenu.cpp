@@ -4,7 +4,7 @@
 // sizing: the rule over plain values, then the helper in a real window (on
 // X11, and on Windows under wine).
 
-#include <kavri/qframelesshelper.h>
+#include <kavri/framelesshelper.h>
 
 #include "frameless/keyboardmoverules.h"
 
@@ -80,7 +80,7 @@ struct Window
 {
     QWidget widget;
     QLineEdit *field;
-    QFramelessHelper helper;
+    FramelessHelper helper;
 
     Window()
         : field(new QLineEdit(&widget))
