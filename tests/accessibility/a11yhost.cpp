@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
 // The window tst_atspi.py reads over AT-SPI: a frameless window (the helper's) with a view
-// on the test page ("page"), or on an address that refuses connections, so
-// that the fallback covers it ("fallback").
+// on the test page ("page"; "crash" the same without crash recovery, so that
+// the fallback covers it once the test killed the renderer), or on an address
+// that refuses connections, so that the fallback covers it ("fallback").
 #include "webengineenv.h"
 
 #include <kavri/eventmodule.h>
@@ -44,6 +45,8 @@ int main(int argc, char **argv)
     auto *view = new Kavri::WebEngineView(url, &window);
     Kavri::FramelessHelper frameless(&window, view);
     view->addEventModule(new MenuModule);
+    if (mode == QLatin1String("crash"))
+        view->setCrashRecoveryEnabled(false);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);

@@ -164,6 +164,60 @@ def switched_off():
     host.wait()
 
 
+def parent_of(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return int(stat.read().rsplit(")", 1)[1].split()[1])
+    except (OSError, ValueError, IndexError):
+        return 0
+
+
+def renderers(pid):
+    """The renderers of the host's web engine: what its zygotes forked (their
+    command lines stay the zygote's)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % entry, "rb") as cmdline:
+                # Chromium rewrites its command line as one string.
+                args = cmdline.read()
+        except OSError:
+            continue
+        if b"--type=renderer" in args or b"--type=zygote" in args:
+            zygote = parent_of(int(entry))
+            if parent_of(zygote) == pid or (b"--type=renderer" in args and zygote == pid):
+                found.append(int(entry))
+    return found
+
+
+def crash_and_back():
+    # The renderer dies and nothing reloads it: the fallback takes the focus
+    # from the page, and gives it back when Reload brought the page back.
+    host, app = start("crash")
+    check(wait_for(lambda: find(app, "push button", "Save")) is not None, "crash: the page is there")
+    key("Tab")
+    killed = wait_for(lambda: renderers(host.pid), 10) or []
+    for pid in killed:
+        os.kill(pid, 9)
+    check(bool(killed), "crash: the renderer was found and killed")
+    alert = wait_for(lambda: find(app, "alert", "The page stopped working"))
+    check(alert is not None, "crash: the alert says the page stopped working")
+    reload = find(app, "push button", "Reload")
+    check(wait_for(lambda: reload is not None and reload.getState().contains(pyatspi.STATE_FOCUSED), 10) is True,
+          "crash: focus is on Reload")
+    key("Return")
+    check(wait_for(lambda: find(app, "push button", "Save")) is not None and find(app, "alert") is None,
+          "crash: Return on Reload brings the page back in place of the alert")
+    key("Tab")
+    name = find(app, "text", "Customer name")
+    check(wait_for(lambda: name is not None and name.getState().contains(pyatspi.STATE_FOCUSED), 10) is True,
+          "crash: the focus is back in the page, where Tab reaches its first field")
+    host.kill()
+    host.wait()
+
+
 def fallback():
     host, app = start("fallback")
     check(app is not None, "fallback: the application is on the bus")
@@ -201,6 +255,7 @@ def fallback():
 pyatspi.Registry.registerEventListener(hear, "object:state-changed:focused", "focus:", "window")
 page()
 switched_off()
+crash_and_back()
 fallback()
 if failures:
     print("%d check(s) failed" % len(failures))
