@@ -20,6 +20,8 @@ except ImportError:
     sys.exit(77)
 
 HOST = sys.argv[1]
+# With --template BINARY: the template application walked by the keyboard alone.
+TEMPLATE = sys.argv[3] if len(sys.argv) > 3 and sys.argv[2] == "--template" else None
 failures = []
 
 
@@ -103,12 +105,13 @@ def key(*keys):
     subprocess.run(["xdotool", "key", "--delay", "80", *keys], check=True)
 
 
-def start(mode, switch=None):
+def start(mode, switch=None, binary=None):
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
     env.pop("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", None)  # the library's default is under test
     if switch is not None:
         env["QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"] = switch
-    host = subprocess.Popen([HOST, mode], env=env, stdout=subprocess.PIPE, text=True)
+    host = subprocess.Popen([binary or HOST] + ([mode] if mode else []), env=env,
+                            stdout=subprocess.DEVNULL if binary else subprocess.PIPE, text=True)
     app = wait_for(lambda: application(host.pid))
     shown.append(app)
     return host, app
@@ -252,11 +255,56 @@ def fallback():
     check(closed, "fallback: Return on Close closes the window")
 
 
+def focused_control(app):
+    for node, role, _ in nodes(app):
+        if role in ("push button", "text", "entry") and node.getState().contains(pyatspi.STATE_FOCUSED):
+            return node
+    return None
+
+
+def template_walk():
+    # From start-up to close with the keyboard alone: every control named,
+    # reached by Tab in the order it shows, and working by Return.
+    host, app = start(None, binary=TEMPLATE)
+    check(wait_for(lambda: find(app, "push button", "Greet")) is not None, "template: the page is in the tree")
+    order = []
+    for _ in range(5):
+        before = focused_control(app)
+        key("Tab")
+        now = wait_for(lambda: (focused_control(app) is not None and focused_control(app) != before
+                                and focused_control(app)), 10)
+        order.append(now.name if now else None)
+    check(order == ["Minimise", "Maximise", "Close", "Name", "Greet"], "template: the Tab order, %s" % order)
+    key("Return")
+    check(wait_for(lambda: any("Hello, world!" in (name or "") for _, _, name in nodes(app))) is True,
+          "template: Return on Greet shows the greeting")
+    key("shift+Tab", "shift+Tab", "shift+Tab")
+    check(wait_for(lambda: (focused_control(app) or app).name == "Maximise", 10) is True,
+          "template: Shift+Tab goes back to Maximise")
+    key("Return")
+    check(wait_for(lambda: find(app, "push button", "Restore") is not None) is True,
+          "template: Return maximises, and the button is named Restore")
+    key("Return")
+    check(wait_for(lambda: find(app, "push button", "Maximise") is not None) is True,
+          "template: Return again restores, and the button is named Maximise")
+    key("Tab", "Return")
+    try:
+        host.wait(15)
+        closed = True
+    except subprocess.TimeoutExpired:
+        closed = False
+        host.kill()
+    check(closed, "template: Tab to Close and Return closes the application")
+
+
 pyatspi.Registry.registerEventListener(hear, "object:state-changed:focused", "focus:", "window")
-page()
-switched_off()
-crash_and_back()
-fallback()
+if TEMPLATE:
+    template_walk()
+else:
+    page()
+    switched_off()
+    crash_and_back()
+    fallback()
 if failures:
     print("%d check(s) failed" % len(failures))
     sys.exit(1)

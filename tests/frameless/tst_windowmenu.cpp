@@ -99,16 +99,24 @@ struct Window
 // inMenu does with it (its mnemonics, as a keyboard user would).
 void openMenu(QWidget *focus, std::function<void(QMenu *)> inMenu)
 {
+    // The shortcut belongs to the active window: after a keyboard grab a
+    // loaded display may take a moment to give the activation back.
+    focus->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(focus->window()));
     bool seen = false;
-    QTimer::singleShot(0, [&] {
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (menu && menu->objectName() == QLatin1String("kavriWindowMenu")) {
-            seen = true;
-            inMenu(menu);
-        }
+        if (!menu || menu->objectName() != QLatin1String("kavriWindowMenu") || seen)
+            return;
+        seen = true;
+        poll.stop();
+        inMenu(menu);
         if (QApplication::activePopupWidget())
             QApplication::activePopupWidget()->close();
     });
+    poll.start();
     QTest::keyClick(focus, Qt::Key_Space, Qt::AltModifier);
     QTRY_VERIFY(seen);
 }
