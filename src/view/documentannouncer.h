@@ -17,10 +17,10 @@ namespace Kavri {
  * never calls, and knows it before anything it sends. Replaces the script a
  * previous call gave the page.
  *
- * The channel answers every call; the script takes that one answer off the
- * transport before the page's own client sees it, and hands everything
- * else on, so a page notices nothing. It keeps nothing a page script could
- * reach: the key inside the announcement stays in the script's closure.
+ * The channel answers every call; the call's id makes Qt's own client take
+ * that answer for nothing, so a page notices nothing. It keeps nothing a
+ * page script could reach: the key inside the announcement stays in the
+ * script's source, which no page script can read.
  */
 void announceDocuments(QWebEnginePage *page, const QString &announcement);
 

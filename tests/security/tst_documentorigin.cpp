@@ -400,6 +400,9 @@ void TestDocumentOrigin::foreignDocumentGetsNothing()
         const QStringList got = js(QStringLiteral("got")).toStringList();
         QVERIFY(!got.isEmpty());
         for (const QString &text : got) {
+            // The answer to its own announcement, which tells nothing.
+            if (text == QLatin1String(R"({"data":false,"id":"constructor","type":10})"))
+                continue;
             QVERIFY2(!text.contains(QLatin1String("for the application")), qPrintable(text));
             QVERIFY2(text.contains(QLatin1String("origin not allowed")), qPrintable(text));
         }
@@ -420,7 +423,7 @@ void TestDocumentOrigin::answerDroppedForADocumentThatNeverCalls()
     QVERIFY(!taken[0].isWaiting());
     taken[0].answer("for the first document");
     QTest::qWait(500);
-    QCOMPARE(js(QStringLiteral("got.length")).toInt(), 0);
+    QCOMPARE(js(QStringLiteral("got.filter((t) => !t.includes('\"constructor\"')).length")).toInt(), 0);
 }
 
 void TestDocumentOrigin::refusedPageThatKeepsCallingCostsABoundedAmount()

@@ -367,7 +367,9 @@ void TestOriginGuard::pushesNeverReachARefusedDocument()
               "});</script>");
     other.page(QStringLiteral("/leak"),
                "<!DOCTYPE html><script>let got = 0;"
-               "if (typeof qt !== 'undefined') qt.webChannelTransport.onmessage = () => ++got;"
+               // Not the answer to its own announcement, which tells nothing.
+               "if (typeof qt !== 'undefined') qt.webChannelTransport.onmessage ="
+               " (m) => { if (!String(m.data).includes('\"constructor\"')) ++got; };"
                "setTimeout(() => fetch('/count?got=' + got), 100);</script>");
     const auto counts = [this] { return other.received.filter(QStringLiteral("/count?got=")); };
 
