@@ -173,7 +173,7 @@ done
 step "apt-get install of Kavri's runtime and the template"
 mkdir -p "$root/tmp/packages"
 cp "$runtime_deb" "$app_deb" "$root/tmp/packages/"
-in_root apt-get update -qq || fail "apt-get update in the root"
+apt_in_root update -qq || fail "apt-get update in the root"
 apt_in_root install -y -qq --no-install-recommends \
     "/tmp/packages/$(basename "$runtime_deb")" "/tmp/packages/$(basename "$app_deb")" \
     >"$work/apt.log" 2>&1 || { tail -n 30 "$work/apt.log"; fail "apt-get install of the packages"; }
