@@ -162,6 +162,8 @@ mount -t tmpfs tmpfs "$root/dev/shm"; mounts+=("$root/dev/shm")
 bind "$cache" var/cache/apt/archives
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
+# apt in the root, one at a time per cache: roots of other runs share its lock.
+apt_in_root() { flock "$cache.lock" chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
 
 for tool in cc gcc c++ g++ qmake moc; do
     ! in_root sh -c "command -v $tool" >/dev/null || fail "the fresh root has $tool"
@@ -171,8 +173,8 @@ done
 step "apt-get install of Kavri's runtime and the template"
 mkdir -p "$root/tmp/packages"
 cp "$runtime_deb" "$app_deb" "$root/tmp/packages/"
-in_root apt-get update -qq || fail "apt-get update in the root"
-in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+apt_in_root update -qq || fail "apt-get update in the root"
+apt_in_root install -y -qq --no-install-recommends \
     "/tmp/packages/$(basename "$runtime_deb")" "/tmp/packages/$(basename "$app_deb")" \
     >"$work/apt.log" 2>&1 || { tail -n 30 "$work/apt.log"; fail "apt-get install of the packages"; }
 in_root dpkg-query -W -f '${Package}\n' >"$work/installed.txt"
@@ -207,11 +209,11 @@ else
 fi
 
 step "the bundled package instead, with Kavri's package and every dependency removed"
-in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq --autoremove kavri-template "$runtime_name" \
+apt_in_root purge -y -qq --autoremove kavri-template "$runtime_name" \
     >>"$work/apt.log" 2>&1 || { tail -n 30 "$work/apt.log"; fail "apt-get purge"; }
 ! in_root sh -c 'ls /usr/lib/*/libQt*' >/dev/null 2>&1 || fail "purging left Qt behind"
 cp "$bundled_deb" "$root/tmp/packages/bundled.deb"
-in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends /tmp/packages/bundled.deb \
+apt_in_root install -y -qq --no-install-recommends /tmp/packages/bundled.deb \
     >>"$work/apt.log" 2>&1 || { tail -n 30 "$work/apt.log"; fail "apt-get install of the bundled package"; }
 ! in_root dpkg-query -W "$runtime_name" >/dev/null 2>&1 || fail "the bundled package brought in $runtime_name"
 grep -q "=> /usr/bin/../lib/kavri-template/libKavri" <<<"$(in_root ldd /usr/bin/kavri-template)" \
