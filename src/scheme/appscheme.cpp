@@ -4,6 +4,9 @@
 
 #include "scheme/appschemehandler.h"
 #include "scheme/schemeregistry.h"
+#include "app/startupproblems.h"
+
+#include <QtCore/QCoreApplication>
 
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
@@ -32,6 +35,10 @@ QUrl AppScheme::url(const QString &path)
 void AppScheme::registerScheme()
 {
     registerKavriSchemes();
+    // Qt takes a scheme only before the application object exists, and then
+    // says nothing a user would see: tell what the blank window will be.
+    if (QCoreApplication::instance() && !isRegistered())
+        reportStartupProblem(StartupProblem::SchemeRegisteredLate);
 }
 
 bool AppScheme::isRegistered()
