@@ -17,8 +17,9 @@ QString startupLine(StartupProblem problem, const QString &detail)
         return QStringLiteral("kavri: Kavri::Application was made after the QApplication: kavri://app/ and the shared "
                               "GL context cannot be set up any more; make Kavri::Application instead of QApplication");
     case StartupProblem::SchemeRegisteredLate:
-        return QStringLiteral("kavri: AppScheme::registerScheme() was called after the QApplication was made: "
-                              "kavri://app/ will not load; call it first in main()");
+        return QStringLiteral("kavri: AppScheme::registerScheme() came too late, once the web engine had started "
+                              "(a profile or view came first): kavri://app/ will not load; call it first in main(), "
+                              "before the QApplication");
     case StartupProblem::SchemeMissing:
         return QStringLiteral("kavri: %1 cannot load: kavri://app/ is not registered; call "
                               "Kavri::AppScheme::registerScheme() before the QApplication (or use Kavri::Application)")

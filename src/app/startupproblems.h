@@ -14,7 +14,8 @@ namespace Kavri {
 enum class StartupProblem {
     // Kavri::Application made while a QApplication existed already.
     ApplicationExisted,
-    // AppScheme::registerScheme() called once the QApplication existed.
+    // AppScheme::registerScheme() called once the web engine had started,
+    // which Qt refuses (Qt asks for it before the QApplication).
     SchemeRegisteredLate,
     // A view asked to show a kavri://app/ URL that the engine does not know.
     SchemeMissing,

@@ -6,8 +6,6 @@
 #include "scheme/schemeregistry.h"
 #include "app/startupproblems.h"
 
-#include <QtCore/QCoreApplication>
-
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
 
@@ -35,9 +33,9 @@ QUrl AppScheme::url(const QString &path)
 void AppScheme::registerScheme()
 {
     registerKavriSchemes();
-    // Qt takes a scheme only before the application object exists, and then
-    // says nothing a user would see: tell what the blank window will be.
-    if (QCoreApplication::instance() && !isRegistered())
+    // Qt refuses a scheme once its engine started, and says nothing a user
+    // would see: tell what the blank window will be.
+    if (!isRegistered())
         reportStartupProblem(StartupProblem::SchemeRegisteredLate);
 }
 
