@@ -141,6 +141,17 @@ declare namespace kavri {
     function request<T = unknown, M extends string = string>(module: M & UntypedModule<M>, event: string, data?: unknown,
                                                             options?: RequestOptions): Promise<T>;
 
+    /**
+     * fetch() that also loads the application's own files from
+     * kavri://app/, which the browser's fetch() cannot (Qt 5.15 and 6.4 do
+     * not let it load a custom scheme); every other URL, such as a dev
+     * server's, goes to the browser's fetch(). For kavri:, a file that is
+     * missing or denied rejects with TypeError "Failed to fetch" (the scheme
+     * has no 404), the Response has no `url`, and only GET and HEAD are
+     * served.
+     */
+    function fetch(input: RequestInfo | URL, init?: RequestInit): Promise<Response>;
+
     /** Calls handler for every push named `event`; returns the unsubscribe function. */
     function on<T = unknown>(event: string,
                              handler: (data: T | undefined, envelope: PushEnvelope<T>) => void,

@@ -215,6 +215,46 @@
             (id) => exchange({ module: module, event: event, kavriUpload: id }, data, options));
     }
 
+    // The application's own files by fetch(): neither Qt 5.15 nor Qt 6.4 lets
+    // the browser's fetch() load a custom scheme such as kavri://app/ ("Failed
+    // to fetch"), while XMLHttpRequest does. Other URLs (a dev server's) go to
+    // the browser's fetch() unchanged, so one call works in both.
+    function fetchFile(input, init) {
+        const request = input instanceof Request ? input : null;
+        const url = new URL(request ? request.url : String(input), document.baseURI);
+        if (url.protocol !== 'kavri:')
+            return global.fetch(input, init);
+        const method = ((init && init.method) || (request ? request.method : 'GET')).toUpperCase();
+        const signal = (init && init.signal) || (request ? request.signal : null);
+        return new Promise((resolve, reject) => {
+            const aborted = () => new DOMException('The operation was aborted.', 'AbortError');
+            if (signal && signal.aborted)
+                return reject(aborted());
+            const xhr = new XMLHttpRequest();
+            xhr.open(method, url.href);
+            xhr.responseType = 'arraybuffer';
+            const headers = new Headers((init && init.headers) || (request ? request.headers : undefined));
+            headers.forEach((value, name) => xhr.setRequestHeader(name, value));
+            xhr.onload = () => {
+                const received = new Headers();
+                for (const line of xhr.getAllResponseHeaders().trim().split(/[\r\n]+/)) {
+                    const colon = line.indexOf(':');
+                    if (colon > 0)
+                        received.append(line.slice(0, colon).trim(), line.slice(colon + 1).trim());
+                }
+                const empty = method === 'HEAD';
+                resolve(new Response(empty ? null : xhr.response,
+                                     { status: xhr.status || 200, statusText: xhr.statusText, headers: received }));
+            };
+            // As the browser's fetch() fails: a file that is not there, or denied, is a failed load.
+            xhr.onerror = () => reject(new TypeError('Failed to fetch'));
+            xhr.onabort = () => reject(aborted());
+            if (signal)
+                signal.addEventListener('abort', () => xhr.abort(), { once: true });
+            xhr.send();
+        });
+    }
+
     // Large enough that the channel's cost per message does not count, small
     // enough that no single message holds the host's GUI thread for long.
     const UPLOAD_PART = 4 * 1024 * 1024;
@@ -591,6 +631,7 @@
         KavriError: KavriError,
         ready: ready,
         request: request,
+        fetch: fetchFile,
         on: on,
         contextMenu: contextMenu,
         systemEvent: systemEvent,
