@@ -8,7 +8,9 @@
 #include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
 
+namespace Kavri {
 class WebEngineView;
+}
 
 // A frameless window filled by the page, which draws its own title bar;
 // deleted when closed.
@@ -17,14 +19,14 @@ class MainWindow : public QWidget
 public:
     explicit MainWindow(const QUrl &page, QWidget *parent = nullptr);
 
-    WebEngineView *view() const { return webView; }
+    Kavri::WebEngineView *view() const { return webView; }
 
 protected:
     // The result is a long with Qt 5, a qintptr with Qt 6.
     bool nativeEvent(const QByteArray &eventType, void *message, QFramelessHelper::NativeEventResult *result) override;
 
 private:
-    WebEngineView *webView;
+    Kavri::WebEngineView *webView;
     QFramelessHelper *frameless;
 };
 
