@@ -25,7 +25,8 @@
 # DEV_COMMAND (the bundler's dev server, `npm run dev`; run in
 # WORKING_DIRECTORY) and DEV_URL (where it serves, default
 # http://localhost:5173/) write the dev loop's command, <build dir>/kavri-dev
-# (kavri-dev.cmd on Windows): it starts the dev server, waits for its port,
+# (kavri-dev.cmd on Windows; kavri-dev-<target> for a second one): it starts
+# the dev server, waits for its port,
 # runs the application with --dev-url, and rebuilds and restarts it when a
 # C++ or CMake file under the current source directory changes (see
 # kavri-dev.mjs). It needs node, which the dev server needs anyway.
@@ -158,11 +159,18 @@ function(_kavri_dev_command target web dist url)
     foreach(argument "${_kavri_node}" "${_KAVRI_DEV_SCRIPT}" ${arguments})
         string(APPEND line " \"${argument}\"")
     endforeach()
+    # One project, one loop: a second front end with a dev server gets its own name.
+    get_property(taken GLOBAL PROPERTY _KAVRI_DEV_COMMAND)
+    set(name kavri-dev)
+    if(taken)
+        set(name kavri-dev-${target})
+    endif()
+    set_property(GLOBAL PROPERTY _KAVRI_DEV_COMMAND ${target})
     if(WIN32)
-        set(file ${CMAKE_BINARY_DIR}/kavri-dev.cmd)
+        set(file ${CMAKE_BINARY_DIR}/${name}.cmd)
         set(content "@echo off\r\n${line} %*\r\n")
     else()
-        set(file ${CMAKE_BINARY_DIR}/kavri-dev)
+        set(file ${CMAKE_BINARY_DIR}/${name})
         set(content "#!/bin/sh\n# The dev loop of ${target}: see kavri_add_frontend(DEV_COMMAND).\nexec${line} \"$@\"\n")
     endif()
     if(CMAKE_VERSION VERSION_GREATER_EQUAL 3.20)
