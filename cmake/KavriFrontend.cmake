@@ -26,10 +26,9 @@
 # WORKING_DIRECTORY) and DEV_URL (where it serves, default
 # http://localhost:5173/) write the dev loop's command, <build dir>/kavri-dev
 # (kavri-dev.cmd on Windows; kavri-dev-<target> for a second one): it starts
-# the dev server, waits for its port,
-# runs the application with --dev-url, and rebuilds and restarts it when a
-# C++ or CMake file under the current source directory changes (see
-# kavri-dev.mjs). It needs node, which the dev server needs anyway.
+# the dev server, waits for its port, runs the application with --dev-url,
+# and rebuilds and restarts it when a C++ or CMake file under the current
+# source directory changes (see kavri-dev.mjs). It needs node, which the dev server needs anyway.
 #
 # The Qt of the Kavri package (or of the Kavri build) provides rcc.
 
