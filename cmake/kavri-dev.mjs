@@ -13,7 +13,8 @@
 // that worked, starts the application again (a failed build leaves the one
 // running). When the dev server ends it starts it again and, once its port
 // answers, the application too. The loop ends when the application's window
-// is closed (the application exits by itself), or on Ctrl+C. Each step is
+// is closed (the application exits with 0), or on Ctrl+C; an application that
+// crashed starts again with the next C++ change that builds. Each step is
 // one line on standard error starting "kavri-dev: ".
 import { spawn, spawnSync } from "node:child_process";
 import { existsSync, readdirSync, statSync } from "node:fs";
@@ -160,12 +161,19 @@ function startApp() {
         say(`the application did not start: ${e.message}`);
         stop(1);
     });
-    app.once("exit", code => {
+    app.once("exit", (code, signal) => {
         // A restart of ours is not the end; the application closing by itself is.
         if (stopping || run !== appRuns)
             return;
-        say(`the application ended (${code ?? "signal"}): stopping`);
-        stop(code ?? 1);
+        app = null;
+        if (code === 0) {
+            say("the application ended: stopping");
+            stop(0);
+        } else {
+            // A crash while developing: the fix is the next C++ change.
+            say(`the application ended (${signal || "exit code " + code}): `
+                + "it starts again after the next C++ change that builds");
+        }
     });
 }
 

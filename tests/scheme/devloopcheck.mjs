@@ -4,9 +4,11 @@
 // dev loop and checks, from what it and the application say, that the page
 // comes from the dev server, that a C++ change rebuilds and restarts the
 // application, that a dev server that ends comes back with the application,
-// and that closing the application ends the loop and the dev server.
+// that a crashed application starts again with the next change, and that
+// Ctrl+C ends the loop and the dev server.
 import { spawn } from "node:child_process";
 import { appendFileSync } from "node:fs";
+import { connect } from "node:net";
 
 const [loopCommand, source] = process.argv.slice(2);
 const loop = spawn(loopCommand, [], { stdio: ["ignore", "pipe", "pipe"], detached: true });
@@ -63,13 +65,28 @@ try {
     await until("dev server ready at", 2, "dev server back");
     await until("page loaded from http://127\\.0\\.0\\.1:\\d+", 3, "page after the dev server came back");
 
-    // The user closes the application: the loop ends, dev server and all.
-    process.kill(Number(last("application started \\(process (\\d+)\\)")), "SIGTERM");
+    // The application crashes: the loop waits for the fix, then goes on.
+    process.kill(Number(last("application started \\(process (\\d+)\\)")), "SIGKILL");
+    await until("the application ended \\(SIGKILL\\): it starts again after the next C\\+\\+ change", 1, "crash noticed");
+    appendFileSync(source, "// fixed\n");
+    await until("built: starting the application again", 2, "restart after the fix");
+    await until("page loaded from http://127\\.0\\.0\\.1:\\d+", 4, "page after the fix");
+
+    // Ctrl+C: the loop ends, application and dev server with it.
+    loop.kill("SIGINT");
     const code = await Promise.race([ended, new Promise(resolve => setTimeout(() => resolve("running"), 30000))]);
     if (code === "running")
-        throw new Error("the loop did not end with the application");
+        throw new Error("the loop did not end on Ctrl+C");
     if (!text.includes("kavri-dev: stopped"))
         throw new Error("the loop ended without stopping the dev server");
+    const served = new URL(last("dev server ready at (\\S+)"));
+    const open = await new Promise(resolve => {
+        const socket = connect({ host: served.hostname, port: Number(served.port) });
+        socket.once("connect", () => { socket.destroy(); resolve(true); });
+        socket.once("error", () => resolve(false));
+    });
+    if (open)
+        throw new Error("the dev server still answers after the loop ended");
     console.log("dev loop check passed");
     process.exit(0);
 } catch (e) {
