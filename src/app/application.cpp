@@ -9,6 +9,7 @@
 #include <kavri/testendpoint.h>
 #include <kavri/webengineview.h>
 
+#include "app/pageurl.h"
 #include "app/startupproblems.h"
 
 #include <QtCore/QCommandLineParser>
@@ -132,16 +133,7 @@ const DevServer &Application::devServer() const
 
 QUrl Application::pageUrl(const QString &path) const
 {
-    const QUrl bundle = AppScheme::url(path);
-    if (!d->devServer.isEnabled())
-        return bundle;
-    QUrl dev = d->devServer.url();
-    // The dev server's own path is where its page is; the path asked for goes under it.
-    QString base = dev.path();
-    if (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    dev.setPath(base + bundle.path());
-    return dev;
+    return pageUrlFor(d->devServer.url(), AppScheme::url(path));
 }
 
 WebEngineView *Application::createView(const QString &path, QWidget *parent)
