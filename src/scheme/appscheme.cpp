@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include <kavri/appscheme.h>
 
+#include "app/startupproblems.h"
 #include "scheme/appschemehandler.h"
 #include "scheme/schemeregistry.h"
-#include "app/startupproblems.h"
 
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
