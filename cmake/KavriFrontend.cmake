@@ -3,7 +3,8 @@
 # kavri_add_frontend(<target> DIST <dir>
 #                    [PREFIX <resource prefix>]
 #                    [BUILD_COMMAND <command> [<arg>...]] [WORKING_DIRECTORY <dir>]
-#                    [INSTALL [DIRECTORY <name>] [DESTINATION <dir>]])
+#                    [INSTALL [DIRECTORY <name>] [DESTINATION <dir>]]
+#                    [DEV_COMMAND <command> [<arg>...]] [DEV_URL <url>])
 #
 # Puts a bundler's output folder DIST (Vite's dist/, every file in it, hashed
 # names included) into the application <target>, for Kavri::AppScheme to
@@ -21,12 +22,22 @@
 # on every build: `npm run build`, say. When its program is not installed the
 # step is left out with a message, and DIST is taken as it is.
 #
+# DEV_COMMAND (the bundler's dev server, `npm run dev`; run in
+# WORKING_DIRECTORY) and DEV_URL (where it serves, default
+# http://localhost:5173/) write the dev loop's command, <build dir>/kavri-dev
+# (kavri-dev.cmd on Windows; kavri-dev-<target> for a second one): it starts
+# the dev server, waits for its port, runs the application with --dev-url,
+# and rebuilds and restarts it when a C++ or CMake file under the current
+# source directory changes (see kavri-dev.mjs). It needs node, which the dev server needs anyway.
+#
 # The Qt of the Kavri package (or of the Kavri build) provides rcc.
 
 set(_KAVRI_FRONTEND_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/KavriFrontendResources.cmake")
+set(_KAVRI_DEV_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/kavri-dev.mjs")
 
 function(kavri_add_frontend target)
-    cmake_parse_arguments(ARG "INSTALL" "DIST;PREFIX;WORKING_DIRECTORY;DIRECTORY;DESTINATION" "BUILD_COMMAND" ${ARGN})
+    cmake_parse_arguments(ARG "INSTALL" "DIST;PREFIX;WORKING_DIRECTORY;DIRECTORY;DESTINATION;DEV_URL"
+                          "BUILD_COMMAND;DEV_COMMAND" ${ARGN})
     if(ARG_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "kavri_add_frontend(${target}): unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
     endif()
@@ -51,6 +62,10 @@ function(kavri_add_frontend target)
         endif()
     endif()
     set(work ${CMAKE_CURRENT_BINARY_DIR}/${target}_frontend)
+    if(NOT ARG_WORKING_DIRECTORY)
+        get_filename_component(ARG_WORKING_DIRECTORY "${dist}" DIRECTORY)
+    endif()
+    get_filename_component(web "${ARG_WORKING_DIRECTORY}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
 
     set(bundler "")
     if(ARG_BUILD_COMMAND)
@@ -65,16 +80,16 @@ function(kavri_add_frontend target)
         endif()
         if(found)
             list(REMOVE_AT ARG_BUILD_COMMAND 0)
-            if(NOT ARG_WORKING_DIRECTORY)
-                get_filename_component(ARG_WORKING_DIRECTORY "${dist}" DIRECTORY)
-            endif()
-            get_filename_component(directory "${ARG_WORKING_DIRECTORY}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
             set(bundler ${target}_frontend_bundle)
             add_custom_target(${bundler}
                 COMMAND "${found}" ${ARG_BUILD_COMMAND}
-                WORKING_DIRECTORY "${directory}"
+                WORKING_DIRECTORY "${web}"
                 COMMENT "Building the front end of ${target}"
                 USES_TERMINAL VERBATIM)
+            # The page's build reads the commands' declarations (kavri_generate_types).
+            if(TARGET ${target}_types)
+                add_dependencies(${bundler} ${target}_types)
+            endif()
         else()
             message(STATUS "kavri_add_frontend(${target}): ${program} is not installed: "
                 "${dist} is taken as it is, without running the build command")
@@ -115,9 +130,55 @@ function(kavri_add_frontend target)
             VERBATIM)
         set_source_files_properties(${source} PROPERTIES GENERATED ON SKIP_AUTOGEN ON)
         target_sources(${target} PRIVATE ${source})
+        # Left out of the binary that writes the commands' declarations.
+        set_property(TARGET ${target} APPEND PROPERTY KAVRI_FRONTEND_SOURCES ${source})
         add_dependencies(${target} ${copy})
     endif()
     if(bundler)
         add_dependencies(${copy} ${bundler})
     endif()
+    if(ARG_DEV_COMMAND)
+        _kavri_dev_command(${target} "${web}" "${dist}" "${ARG_DEV_URL}" ${ARG_DEV_COMMAND})
+    endif()
+endfunction()
+
+# Writes <build dir>/kavri-dev, the dev loop's one command.
+function(_kavri_dev_command target web dist url)
+    set(command ${ARGN})
+    if(NOT url)
+        set(url http://localhost:5173/)
+    endif()
+    find_program(_kavri_node NAMES node nodejs)
+    if(NOT _kavri_node)
+        message(STATUS "kavri_add_frontend(${target}): node is not installed: no kavri-dev command")
+        return()
+    endif()
+    set(arguments --url "${url}" --web "${web}" --app "$<TARGET_FILE:${target}>"
+        --build "${CMAKE_COMMAND}" "${CMAKE_BINARY_DIR}" "${target}"
+        --watch "${CMAKE_CURRENT_SOURCE_DIR}" --ignore "${dist}" --ignore "${CMAKE_BINARY_DIR}" -- ${command} ---)
+    set(line "")
+    foreach(argument "${_kavri_node}" "${_KAVRI_DEV_SCRIPT}" ${arguments})
+        string(APPEND line " \"${argument}\"")
+    endforeach()
+    # One project, one loop: a second front end with a dev server gets its own name.
+    get_property(taken GLOBAL PROPERTY _KAVRI_DEV_COMMAND)
+    set(name kavri-dev)
+    if(taken)
+        set(name kavri-dev-${target})
+    endif()
+    set_property(GLOBAL PROPERTY _KAVRI_DEV_COMMAND ${target})
+    if(WIN32)
+        set(file ${CMAKE_BINARY_DIR}/${name}.cmd)
+        set(content "@echo off\r\n${line} %*\r\n")
+    else()
+        set(file ${CMAKE_BINARY_DIR}/${name})
+        set(content "#!/bin/sh\n# The dev loop of ${target}: see kavri_add_frontend(DEV_COMMAND).\nexec${line} \"$@\"\n")
+    endif()
+    if(CMAKE_VERSION VERSION_GREATER_EQUAL 3.20)
+        file(GENERATE OUTPUT ${file} CONTENT "${content}"
+             FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    else()
+        file(GENERATE OUTPUT ${file} CONTENT "${content}")
+    endif()
+    message(STATUS "kavri_add_frontend(${target}): the dev loop is ${file}")
 endfunction()

@@ -7,9 +7,10 @@
 
 #include <QtWidgets/QVBoxLayout>
 
-MainWindow::MainWindow(const QUrl &page, EventModule *appModule, QWidget *parent)
+MainWindow::MainWindow(const QUrl &page, QWidget *parent)
     : QWidget(parent)
 {
+    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Kavri Template"));
     resize(900, 600);
 
@@ -23,7 +24,6 @@ MainWindow::MainWindow(const QUrl &page, EventModule *appModule, QWidget *parent
 
     // The view owns its modules. "window" serves the page's title-bar buttons.
     webView->addEventModule(new WindowModule(this));
-    webView->addEventModule(appModule);
 }
 
 bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, QFramelessHelper::NativeEventResult *result)

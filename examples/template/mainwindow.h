@@ -9,16 +9,15 @@
 #include <QtWidgets/QWidget>
 
 namespace Kavri {
-class EventModule;
 class WebEngineView;
 }
 
-// A frameless window filled by the page, which draws its own title bar.
+// A frameless window filled by the page, which draws its own title bar;
+// deleted when closed.
 class MainWindow : public QWidget
 {
 public:
-    // The view takes over appModule, made with new.
-    MainWindow(const QUrl &page, Kavri::EventModule *appModule, QWidget *parent = nullptr);
+    explicit MainWindow(const QUrl &page, QWidget *parent = nullptr);
 
     Kavri::WebEngineView *view() const { return webView; }
 

@@ -2,12 +2,11 @@
 // SPDX-License-Identifier: MIT
 // The host of the Vite page: the bundle from kavri://app/ (or the dev
 // server with --dev-url), a module "app" that greets and pushes the time.
-#include <kavri/appscheme.h>
-#include <kavri/devserver.h>
+#include <kavri/application.h>
 #include <kavri/signaleventmodule.h>
 #include <kavri/webengineview.h>
 
-#include <QtCore/QCommandLineParser>
+#include <QtCore/QCommandLineOption>
 #include <QtCore/QTextStream>
 #include <QtCore/QTime>
 #include <QtCore/QTimer>
@@ -46,50 +45,38 @@ static void startSelfTest(WebEngineView *view)
 
 int main(int argc, char **argv)
 {
-    Kavri::AppScheme::registerScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kavri Vite"));
-
-    QCommandLineParser parser;
-    parser.addHelpOption();
+    Kavri::Application app(argc, argv, QStringLiteral("Kavri Vite"));
     const QCommandLineOption selfTest(QStringLiteral("self-test"),
                                       QStringLiteral("Let the page check the router and the bridge, then exit."));
-    parser.addOption(selfTest);
-    parser.addOption(QCommandLineOption(QStringLiteral("dev-url"),
-                                        QStringLiteral("Show the dev server's page (npm run dev) with DevTools."),
-                                        QStringLiteral("url")));
-    parser.process(app);
+    app.addOption(selfTest);
+    return app.run([&] {
+        QUrl page = app.pageUrl(QStringLiteral("/"));
+        if (app.isSet(selfTest))
+            page.setQuery(QStringLiteral("self-test"));
+        // Deleted when closed; the application ends with it.
+        auto *view = new WebEngineView(page);
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        view->setWindowTitle(QStringLiteral("Kavri + Vite"));
+        view->resize(800, 500);
+        app.prepareView(view);
 
-    const Kavri::DevServer devServer = Kavri::DevServer::fromArguments(app.arguments());
-    if (!devServer.problem().isEmpty())
-        QTextStream(stderr) << "dev server not used: " << devServer.problem() << '\n';
-    QUrl page = devServer.pageUrl(Kavri::AppScheme::url(QStringLiteral("/")));
-    if (parser.isSet(selfTest))
-        page.setQuery(QStringLiteral("self-test"));
+        auto *module = new SignalEventModule("app");
+        QObject::connect(module, &SignalEventModule::onmessage, [](const std::string &event, json &envelope) {
+            if (event != "hello")
+                return false;
+            const std::string name = envelope["data"].is_object() ? envelope["data"].value("page", "") : "";
+            envelope["response"] = "Hello from the host, on the " + name + " page";
+            return true;
+        });
+        view->addEventModule(module);
+        auto *clock = new QTimer(module);
+        QObject::connect(clock, &QTimer::timeout, module, [module] {
+            module->send("clock", QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString());
+        });
+        clock->start(1000);
 
-    WebEngineView view(page);
-    view.setWindowTitle(QStringLiteral("Kavri + Vite"));
-    view.resize(800, 500);
-    devServer.attach(&view);
-
-    auto *module = new SignalEventModule("app");
-    QObject::connect(module, &SignalEventModule::onmessage, [](const std::string &event, json &envelope) {
-        if (event != "hello")
-            return false;
-        const std::string page = envelope["data"].is_object() ? envelope["data"].value("page", "") : "";
-        envelope["response"] = "Hello from the host, on the " + page + " page";
-        return true;
+        if (app.isSet(selfTest))
+            startSelfTest(view);
+        view->show();
     });
-    view.addEventModule(module);
-    QTimer clock;
-    QObject::connect(&clock, &QTimer::timeout, module, [module] {
-        module->send("clock", QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString());
-    });
-    clock.start(1000);
-
-    if (parser.isSet(selfTest))
-        startSelfTest(&view);
-    view.show();
-    return app.exec();
 }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include <kavri/appscheme.h>
 
+#include "app/startupproblems.h"
 #include "scheme/appschemehandler.h"
 #include "scheme/schemeregistry.h"
 
@@ -32,6 +33,10 @@ QUrl AppScheme::url(const QString &path)
 void AppScheme::registerScheme()
 {
     registerKavriSchemes();
+    // Qt refuses a scheme once its engine started, and says nothing a user
+    // would see: tell what the blank window will be.
+    if (!isRegistered())
+        reportStartupProblem(StartupProblem::SchemeRegisteredLate);
 }
 
 bool AppScheme::isRegistered()

@@ -49,6 +49,8 @@ void DevServer::attach(WebEngineView *view) const
     // page's size, which is what the developer is looking at.
     auto *tools = new QWebEngineView;
     tools->setAttribute(Qt::WA_DeleteOnClose);
+    // The application ends with its own last window, DevTools open or not.
+    tools->setAttribute(Qt::WA_QuitOnClose, false);
     tools->setWindowTitle(QStringLiteral("DevTools - ") + devUrl.toString());
     tools->resize(1000, 700);
     view->page()->setDevToolsPage(tools->page());

@@ -6,7 +6,11 @@
 
 #include <kavri/webengineview.h>
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QWebEnginePage>
+
+#include <memory>
 
 #include <algorithm>
 
@@ -37,7 +41,22 @@ void CrashRecovery::pageGone(bool crashed)
         Q_EMIT unrecovered();
         return;
     }
-    QTimer::singleShot(0, this, [this] { view->reload(); });
+    // A host that reloads the page itself, in its own pageGone() slot or
+    // queued right after it, gets its one load: the recovery waits a moment
+    // and stays out once a load or a new renderer has started.
+    const QPointer<QWebEnginePage> page = view->page();
+    auto started = std::make_shared<bool>(false);
+    const auto loading = connect(page, &QWebEnginePage::loadStarted, this, [started] { *started = true; });
+    const auto renderer = connect(page, &QWebEnginePage::renderProcessPidChanged, this, [started](qint64 pid) {
+        if (pid > 0)
+            *started = true;
+    });
+    QTimer::singleShot(HostReloadGraceMs, this, [this, page, started, loading, renderer] {
+        disconnect(loading);
+        disconnect(renderer);
+        if (!*started && page && view->page() == page)
+            view->reload();
+    });
 }
 
 } // namespace Kavri

@@ -20,6 +20,7 @@ class WebEngineView;
  */
 class CrashRecovery : public QObject
 {
+
     Q_OBJECT
 public:
     explicit CrashRecovery(WebEngineView *view);
@@ -32,6 +33,9 @@ Q_SIGNALS:
     void unrecovered();
 
 private:
+    // How long a host has to start its own reload after a crash.
+    static constexpr int HostReloadGraceMs = 150;
+
     void pageGone(bool crashed);
 
     WebEngineView *view;

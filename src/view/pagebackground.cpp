@@ -20,7 +20,7 @@ PageBackground::PageBackground(QWebEngineView *view)
 void PageBackground::apply()
 {
     const QWidget *top = view->window();
-    const QColor colour = pageBackground(QT_VERSION_MAJOR, top->testAttribute(Qt::WA_TranslucentBackground),
+    const QColor colour = pageBackground(QT_VERSION_MAJOR, top == view, top->testAttribute(Qt::WA_TranslucentBackground),
                                          view->palette().color(QPalette::Window), covered);
     // Setting it, even unchanged, makes the page paint again.
     if (view->page()->backgroundColor() != colour)

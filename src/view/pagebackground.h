@@ -11,8 +11,9 @@ namespace Kavri {
 
 /*
  * Gives the view's page the background its window can show (see
- * pageBackground()): transparent in a translucent top-level, and on Qt 5
- * everywhere; on Qt 6 elsewhere the window's colour. Decided again whenever
+ * pageBackground()): white when the view is the window; else transparent
+ * in a translucent top-level, and on Qt 5 everywhere; on Qt 6 elsewhere the
+ * window's colour. Decided again whenever
  * the view may have changed windows or colours: when it is shown, moved to
  * another parent, or its palette changes, and for each new page. Opaque
  * while the fallback covers it.

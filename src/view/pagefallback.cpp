@@ -179,6 +179,13 @@ void PageFallback::setFallbackEnabled(bool on)
     refresh();
 }
 
+void PageFallback::cannotLoad(const QUrl &url, const QString &why)
+{
+    knownFailure = url;
+    knownReason = why;
+    advance(PageEvent::LoadFailed, url);
+}
+
 bool PageFallback::isTitleBar(QPoint global) const
 {
     if (!isVisible() || !bar->isVisible())
@@ -226,7 +233,10 @@ void PageFallback::advance(PageEvent event, const QUrl &url)
         switch (state.shown) {
         case FallbackReason::LoadFailed:
             heading->setText(tr("The page could not be loaded"));
-            detail->setText(tr("%1 did not answer. Check that it is available, then reload.").arg(shown(failedUrl)));
+            if (!knownReason.isEmpty() && failedUrl == knownFailure)
+                detail->setText(knownReason);
+            else
+                detail->setText(tr("%1 did not answer. Check that it is available, then reload.").arg(shown(failedUrl)));
             break;
         case FallbackReason::Crashed:
             heading->setText(tr("The page stopped working"));

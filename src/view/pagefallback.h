@@ -47,6 +47,9 @@ public:
     void documentRefused(const QUrl &url);
     // The renderer died and nothing reloads it.
     void rendererLost();
+    // The view knows before loading that url cannot load, and why: the
+    // fallback says so (for this URL) instead of the engine's blank window.
+    void cannotLoad(const QUrl &url, const QString &why);
 
     void setFallbackEnabled(bool enabled);
     bool isFallbackEnabled() const { return enabled; }
@@ -81,6 +84,8 @@ private:
     QUrl lastLoaded;
     FallbackState state;
     QUrl failedUrl;
+    QUrl knownFailure;
+    QString knownReason;
     bool enabled = true;
     bool covering = false;
     QWidget *bar;

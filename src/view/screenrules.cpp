@@ -6,8 +6,11 @@
 
 namespace Kavri {
 
-QColor pageBackground(int qtMajor, bool windowTranslucent, const QColor &windowColour, bool covered)
+QColor pageBackground(int qtMajor, bool viewIsWindow, bool windowTranslucent, const QColor &windowColour,
+                      bool covered)
 {
+    if (!covered && viewIsWindow)
+        return QColor(Qt::white);
     if (!covered && (qtMajor < 6 || windowTranslucent))
         return QColor(Qt::transparent);
     QColor opaque = windowColour.isValid() ? windowColour : QColor(Qt::white);

@@ -14,9 +14,13 @@ namespace Kavri {
 // none (not a translucent top-level) a transparent page that paints an opaque
 // background of its own shows nothing at all: the page then gets the colour
 // that would have shown through it, opaque.
+// A view that is a window of its own has nothing under it to show through
+// (Kavri makes the view itself translucent, which says nothing of what the
+// host wants): its page is white where it paints nothing, as in a browser.
 // A page under the fallback is opaque on both: over a transparent page Qt 5
 // draws the page above every other widget of the window.
-QColor pageBackground(int qtMajor, bool windowTranslucent, const QColor &windowColour, bool covered = false);
+QColor pageBackground(int qtMajor, bool viewIsWindow, bool windowTranslucent, const QColor &windowColour,
+                      bool covered = false);
 
 // Whether the view reloads by itself after the renderer crashed at now (ms,
 // any monotonic clock), given the times of the crashes before it: not once

@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include <kavri/webengineview.h>
 
+#include <kavri/appscheme.h>
+
+#include "app/startupproblems.h"
 #include "bridge/webeventdispatch.h"
 #include "bulk/blobreader.h"
 #include "bulk/bulkbodies.h"
@@ -118,6 +121,11 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     // Page menus go through the dispatcher's "context-menu" request instead.
     setContextMenuPolicy(Qt::NoContextMenu);
     load(url);
+    // Without the scheme the engine shows nothing at all, and says nothing.
+    if (needsMissingScheme(url, QString::fromLatin1(AppScheme::name()), AppScheme::isRegistered())) {
+        reportStartupProblem(StartupProblem::SchemeMissing, url.toDisplayString());
+        d->fallback->cannotLoad(url, missingSchemeFallbackDetail(url.toDisplayString()));
+    }
 
     setAttribute(Qt::WA_TranslucentBackground, true);
 

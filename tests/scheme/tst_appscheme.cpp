@@ -12,6 +12,8 @@
 #include "../security/pageserver.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -74,6 +76,7 @@ private Q_SLOTS:
     void historyFallbackOff();
     void directoryRootStaysConfined();
     void foreignPagesGetNothing();
+    void fetchOfTheApplicationsFiles();
 };
 
 void TestAppScheme::initTestCase()
@@ -234,6 +237,48 @@ void TestAppScheme::foreignPagesGetNothing()
                                                     "i.src = '/assets/pixel.png';"),
                          Timeout);
     QCOMPARE(waitFor(own.page(), QStringLiteral("window.img")), QStringLiteral("loaded"));
+}
+
+// The browser's fetch() cannot load kavri://app/ on either Qt; kavri.fetch()
+// loads the same files as XMLHttpRequest does, and hands other URLs to it.
+void TestAppScheme::fetchOfTheApplicationsFiles()
+{
+    WebEngineView view(Kavri::AppScheme::url(QStringLiteral("/")));
+    view.addEventModule(new KavriTest::EchoModule);
+    QVERIFY(!waitFor(view.page(), QStringLiteral("window.reply")).isEmpty());
+    KavriTest::runScript(view.page(), QStringLiteral(R"(
+        window.outcome = undefined;
+        const said = e => e.name + ': ' + e.message;
+        const stop = new AbortController();
+        stop.abort();
+        Promise.all([
+            fetch('/data.json').then(() => 'fetched', said),
+            kavri.fetch('/data.json').then(r => r.text().then(text =>
+                r.status + ' ' + r.headers.get('content-type') + ' ' + text.trim())),
+            kavri.fetch(new Request('/data.json'), {method: 'HEAD'}).then(r => r.status + ' ' + r.body),
+            kavri.fetch('/assets/missing.js').then(r => 'answered ' + r.status, said),
+            kavri.fetch('/data.json', {signal: stop.signal}).then(() => 'not aborted', said),
+            // Any other URL, as a dev server's, is the browser's fetch() (stubbed here).
+            (() => {
+                const browsers = window.fetch;
+                window.fetch = input => Promise.resolve(new Response('browser fetched ' + input));
+                try {
+                    return kavri.fetch('http://localhost:5173/data.json').then(r => r.text());
+                } finally {
+                    window.fetch = browsers;
+                }
+            })(),
+        ].map(p => p.catch(e => 'unexpected ' + said(e)))).then(all => { window.outcome = JSON.stringify(all); }, e => { window.outcome = 'threw ' + e; });
+        true)"), Timeout);
+    const QString said = waitFor(view.page(), QStringLiteral("window.outcome"));
+    const QJsonArray outcome = QJsonDocument::fromJson(said.toUtf8()).array();
+    QVERIFY2(outcome.size() == 6, qPrintable(said));
+    QCOMPARE(outcome.at(0).toString(), QStringLiteral("TypeError: Failed to fetch"));
+    QVERIFY2(outcome.at(1).toString().startsWith(QStringLiteral("200 application/json {")), qPrintable(outcome.at(1).toString()));
+    QCOMPARE(outcome.at(2).toString(), QStringLiteral("200 null"));
+    QCOMPARE(outcome.at(3).toString(), QStringLiteral("TypeError: Failed to fetch"));
+    QCOMPARE(outcome.at(4).toString(), QStringLiteral("AbortError: The operation was aborted."));
+    QCOMPARE(outcome.at(5).toString(), QStringLiteral("browser fetched http://localhost:5173/data.json"));
 }
 
 // The scheme must be known before the application object exists.

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void rendererDiesAgainBeforeTheReloadCommits();
     void receiverMayDeleteTheView_data();
     void receiverMayDeleteTheView();
+    void crashRecoveryLoadsOnce_data();
+    void crashRecoveryLoadsOnce();
 
 private:
     QVariant js(const QString &code) { return KavriTest::runScript(view->page(), code, Timeout); }
@@ -209,6 +211,44 @@ void TestPageLifecycle::receiverMayDeleteTheView()
     QTRY_VERIFY_WITH_TIMEOUT(!watched, Timeout);
     // Whatever Qt still had to deliver for the page finds nothing.
     QTest::qWait(300);
+}
+
+void TestPageLifecycle::crashRecoveryLoadsOnce_data()
+{
+    // When the host reloads: -2 never, -1 in its pageGone() slot, else after that many ms.
+    QTest::addColumn<int>("host");
+    QTest::newRow("the view reloads") << -2;
+    QTest::newRow("host reloads in its slot") << -1;
+    QTest::newRow("host reloads queued") << 0;
+    QTest::newRow("host reloads after 50 ms") << 50;
+}
+
+// After a crash the page loads once, whether the view's recovery or a host
+// of its own reloads it.
+void TestPageLifecycle::crashRecoveryLoadsOnce()
+{
+    QFETCH(int, host);
+    QTRY_COMPARE_WITH_TIMEOUT(connections, 1, Timeout);
+    if (host == -1) {
+        connect(view.get(), &WebEngineView::pageGone, this, [this](bool crashed) {
+            if (crashed)
+                view->reload();
+        });
+    } else if (host >= 0) {
+        connect(view.get(), &WebEngineView::pageGone, this, [this, host](bool crashed) {
+            if (crashed)
+                QTimer::singleShot(host, view.get(), [this] { view->reload(); });
+        });
+    }
+    QSignalSpy loads(view->page(), &QWebEnginePage::loadStarted);
+    const qint64 pid = view->page()->renderProcessPid();
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(connections, 2, Timeout);
+    // Long enough for a second load to have started and connected.
+    QTest::qWait(1500);
+    QCOMPARE(loads.size(), 1);
+    QCOMPARE(connections, 2);
 }
 
 KAVRI_TEST_MAIN(TestPageLifecycle)

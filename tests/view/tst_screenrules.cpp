@@ -25,32 +25,38 @@ private Q_SLOTS:
 void TestScreenRules::pageBackground_data()
 {
     QTest::addColumn<int>("qtMajor");
+    QTest::addColumn<bool>("viewIsWindow");
     QTest::addColumn<bool>("translucent");
     QTest::addColumn<QColor>("window");
     QTest::addColumn<bool>("covered");
     QTest::addColumn<QColor>("expected");
 
     const QColor grey(239, 239, 239);
-    QTest::newRow("qt5 opaque window") << 5 << false << grey << false << QColor(Qt::transparent);
-    QTest::newRow("qt5 translucent window") << 5 << true << grey << false << QColor(Qt::transparent);
-    QTest::newRow("qt6 translucent window") << 6 << true << grey << false << QColor(Qt::transparent);
-    QTest::newRow("qt6 opaque window") << 6 << false << grey << false << grey;
+    QTest::newRow("qt5 opaque window") << 5 << false << false << grey << false << QColor(Qt::transparent);
+    QTest::newRow("qt5 translucent window") << 5 << false << true << grey << false << QColor(Qt::transparent);
+    QTest::newRow("qt6 translucent window") << 6 << false << true << grey << false << QColor(Qt::transparent);
+    QTest::newRow("qt6 opaque window") << 6 << false << false << grey << false << grey;
     // A half-transparent palette colour would leave the page blank again.
-    QTest::newRow("qt6 translucent palette") << 6 << false << QColor(10, 20, 30, 40) << false << QColor(10, 20, 30);
-    QTest::newRow("qt6 no colour") << 6 << false << QColor() << false << QColor(Qt::white);
-    QTest::newRow("qt5 covered") << 5 << false << grey << true << grey;
-    QTest::newRow("qt5 covered, translucent window") << 5 << true << grey << true << grey;
-    QTest::newRow("qt6 covered, translucent window") << 6 << true << grey << true << grey;
+    QTest::newRow("qt6 translucent palette") << 6 << false << false << QColor(10, 20, 30, 40) << false << QColor(10, 20, 30);
+    QTest::newRow("qt6 no colour") << 6 << false << false << QColor() << false << QColor(Qt::white);
+    QTest::newRow("qt5 covered") << 5 << false << false << grey << true << grey;
+    QTest::newRow("qt5 covered, translucent window") << 5 << false << true << grey << true << grey;
+    QTest::newRow("qt6 covered, translucent window") << 6 << false << true << grey << true << grey;
+    // The view as the window: what a browser shows, whatever Kavri set on it.
+    QTest::newRow("qt5 view is the window") << 5 << true << true << grey << false << QColor(Qt::white);
+    QTest::newRow("qt6 view is the window") << 6 << true << true << grey << false << QColor(Qt::white);
+    QTest::newRow("qt6 view is the window, covered") << 6 << true << true << grey << true << grey;
 }
 
 void TestScreenRules::pageBackground()
 {
     QFETCH(int, qtMajor);
+    QFETCH(bool, viewIsWindow);
     QFETCH(bool, translucent);
     QFETCH(QColor, window);
     QFETCH(bool, covered);
     QFETCH(QColor, expected);
-    QCOMPARE(Kavri::pageBackground(qtMajor, translucent, window, covered), expected);
+    QCOMPARE(Kavri::pageBackground(qtMajor, viewIsWindow, translucent, window, covered), expected);
 }
 
 void TestScreenRules::crashLimit_data()
