@@ -166,6 +166,11 @@ QMetaObject::Connection WebEngineView::connectSystemEventHandler(const QObject *
                             std::move(handler));
 }
 
+QUrl WebEngineView::applicationUrl() const
+{
+    return navigationGuard->home();
+}
+
 void WebEngineView::allowOrigin(const QUrl &url)
 {
     navigationGuard->policy().allowOrigin(url);
