@@ -10,6 +10,12 @@
 #include "modules.h"
 #include "showcase.h"
 
+#include <kavri/clipboardmodule.h>
+#include <kavri/dialogmodule.h>
+#include <kavri/dropmodule.h>
+#include <kavri/openermodule.h>
+#include <kavri/thememodule.h>
+
 #include <QtCore/QCommandLineParser>
 #include <QtWidgets/QApplication>
 
@@ -30,6 +36,11 @@ int main(int argc, char **argv)
     // its command modules for TypeScript; every window makes its own of them.
     {
         const WordsModule words;
+        const Kavri::DialogModule dialog(nullptr);
+        const Kavri::ClipboardModule clipboard;
+        const Kavri::OpenerModule opener{Kavri::OpenerScope()};
+        const Kavri::DropModule drop(nullptr);
+        const Kavri::ThemeModule theme;
         if (const int status = CommandModule::writeTypesIfRequested(QApplication::arguments()); status >= 0)
             return status;
     }

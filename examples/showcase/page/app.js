@@ -394,6 +394,7 @@ const tourSteps = [
         expect(refused.badData === 'bad data: /text: expected string, got number', refused.badData);
         return `${count.words} words; ${refused.code}; ${refused.badData}`;
     }],
+    ['desktop', 'Desktop services', desktopServices],
     ['second-window', 'Second window', async () => {
         const opened = await call('window', 'open');
         expect(opened.windows === 2, `windows: ${opened.windows}`);
