@@ -5,12 +5,8 @@
 #include "modules.h"
 #include "showcase.h"
 
-#include <kavri/clipboardmodule.h>
-#include <kavri/dialogmodule.h>
-#include <kavri/dropmodule.h>
-#include <kavri/openermodule.h>
+#include <kavri/desktopservices.h>
 #include <kavri/qframelesshelper.h>
-#include <kavri/thememodule.h>
 #include <kavri/webengineview.h>
 
 #include <QtCore/QUrlQuery>
@@ -67,11 +63,7 @@ ShowcaseWindow::ShowcaseWindow(Showcase *showcase, int windowId)
     if (showcase->touring())
         webView->addEventModule(new TourModule(showcase), true);
     // The desktop services, for the application's own pages only.
-    Kavri::DialogModule::addTo(*webView);
-    Kavri::ClipboardModule::addTo(*webView);
-    Kavri::OpenerModule::addTo(*webView, Kavri::OpenerScope{{QStringLiteral("https")}, {QStringLiteral("example.com")}, {}});
-    Kavri::DropModule::addTo(*webView);
-    Kavri::ThemeModule::addTo(*webView);
+    Kavri::addDesktopServices(*webView, Kavri::OpenerScope{{QStringLiteral("https")}, {QStringLiteral("example.com")}, {}});
 }
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)

@@ -9,13 +9,8 @@
 
 #include <kavri/commandmodule.h>
 
-#include <QtCore/QList>
-#include <QtCore/QUrl>
-
 #include <cstddef>
 #include <memory>
-
-class WebEngineView;
 
 namespace Kavri {
 
@@ -53,12 +48,6 @@ public:
     ClipboardModule();
     ~ClipboardModule() override;
 
-    /*!
-     * Registers a ClipboardModule with \a view, owned by it, for the
-     * application's own documents and those of \a alsoGranted.
-     * \sa DialogModule::addTo()
-     */
-    static ClipboardModule *addTo(WebEngineView &view, const QList<QUrl> &alsoGranted = {});
 
 private:
     struct Private;

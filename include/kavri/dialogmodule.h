@@ -9,14 +9,9 @@
 
 #include <kavri/commandmodule.h>
 
-#include <QtCore/QList>
-#include <QtCore/QUrl>
-
 #include <memory>
 
 class QWidget;
-class WebEngineView;
-
 namespace Kavri {
 
 /*! What a message box says of itself: its icon. */
@@ -51,6 +46,9 @@ KAVRI_ENUM(MessageAnswer, {MessageAnswer::Ok, "ok"}, {MessageAnswer::Cancel, "ca
  * at a time: another request meanwhile is answered with the code "EBUSY".
  * A dialog closes by itself, answering nothing, when the page stops waiting
  * for it (its document went, or it cancelled the request).
+ *
+ * Register it with Kavri::addDialogService(), which grants it to the
+ * application's own documents only.
  */
 class KAVRI_EXPORT DialogModule : public CommandModule
 {
@@ -59,13 +57,6 @@ public:
     explicit DialogModule(QWidget *window);
     ~DialogModule() override;
 
-    /*!
-     * Registers a DialogModule with \a view, owned by it, for the
-     * application's own documents (those of view.applicationUrl()'s origin)
-     * and those of \a alsoGranted; every other document gets what it would
-     * for a module that is not there.
-     */
-    static DialogModule *addTo(WebEngineView &view, const QList<QUrl> &alsoGranted = {});
 
     /*! Whether a dialog of this module is showing. */
     bool isShowing() const;

@@ -8,14 +8,11 @@
  */
 
 #include <kavri/commandmodule.h>
+#include <kavri/webengineview.h>
 
-#include <QtCore/QList>
 #include <QtCore/QStringList>
-#include <QtCore/QUrl>
 
 #include <memory>
-
-class WebEngineView;
 
 namespace Kavri {
 
@@ -42,12 +39,6 @@ public:
     explicit DropModule(WebEngineView *view);
     ~DropModule() override;
 
-    /*!
-     * Registers a DropModule for \a view with it, owned by it, for the
-     * application's own documents and those of \a alsoGranted.
-     * \sa DialogModule::addTo()
-     */
-    static DropModule *addTo(WebEngineView &view, const QList<QUrl> &alsoGranted = {});
 
     /*! The local paths of the last drop on the current document. */
     QStringList lastDrop() const;

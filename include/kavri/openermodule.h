@@ -10,12 +10,7 @@
 #include <kavri/commandmodule.h>
 #include <kavri/openerscope.h>
 
-#include <QtCore/QList>
-#include <QtCore/QUrl>
-
 #include <memory>
-
-class WebEngineView;
 
 namespace Kavri {
 
@@ -38,12 +33,6 @@ public:
     explicit OpenerModule(OpenerScope scope);
     ~OpenerModule() override;
 
-    /*!
-     * Registers an OpenerModule for \a scope with \a view, owned by it, for
-     * the application's own documents and those of \a alsoGranted.
-     * \sa DialogModule::addTo()
-     */
-    static OpenerModule *addTo(WebEngineView &view, OpenerScope scope, const QList<QUrl> &alsoGranted = {});
 
     /*! What the module opens. */
     const OpenerScope &scope() const;

@@ -9,13 +9,8 @@
 
 #include <kavri/commandmodule.h>
 
-#include <QtCore/QList>
-#include <QtCore/QUrl>
-
 #include <memory>
 #include <string>
-
-class WebEngineView;
 
 namespace Kavri {
 
@@ -47,12 +42,6 @@ public:
     ThemeModule();
     ~ThemeModule() override;
 
-    /*!
-     * Registers a ThemeModule with \a view, owned by it, for the
-     * application's own documents and those of \a alsoGranted.
-     * \sa DialogModule::addTo()
-     */
-    static ThemeModule *addTo(WebEngineView &view, const QList<QUrl> &alsoGranted = {});
 
     /*! The desktop's theme now. */
     static Theme current();

@@ -2,8 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include <kavri/clipboardmodule.h>
 
-#include "services/servicegrant.h"
-
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -82,12 +80,5 @@ ClipboardModule::ClipboardModule()
 }
 
 ClipboardModule::~ClipboardModule() = default;
-
-ClipboardModule *ClipboardModule::addTo(WebEngineView &view, const QList<QUrl> &alsoGranted)
-{
-    auto *module = new ClipboardModule;
-    addService(view, module, alsoGranted);
-    return module;
-}
 
 } // namespace Kavri

@@ -1,9 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
 #include <kavri/dialogmodule.h>
-#include <kavri/webengineview.h>
-
-#include "services/servicegrant.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
@@ -233,13 +230,6 @@ DialogModule::~DialogModule()
     // A dialog outliving its module would answer through a module that is gone.
     if (d->showing)
         delete d->showing.data();
-}
-
-DialogModule *DialogModule::addTo(WebEngineView &view, const QList<QUrl> &alsoGranted)
-{
-    auto *module = new DialogModule(&view);
-    addService(view, module, alsoGranted);
-    return module;
 }
 
 bool DialogModule::isShowing() const

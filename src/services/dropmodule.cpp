@@ -3,8 +3,6 @@
 #include <kavri/dropmodule.h>
 #include <kavri/webengineview.h>
 
-#include "services/servicegrant.h"
-
 #include <QtCore/QDir>
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>
@@ -72,13 +70,6 @@ DropModule::DropModule(WebEngineView *view)
 }
 
 DropModule::~DropModule() = default;
-
-DropModule *DropModule::addTo(WebEngineView &view, const QList<QUrl> &alsoGranted)
-{
-    auto *module = new DropModule(&view);
-    addService(view, module, alsoGranted);
-    return module;
-}
 
 QStringList DropModule::lastDrop() const
 {

@@ -3,7 +3,6 @@
 #include <kavri/openermodule.h>
 
 #include "services/openerrule.h"
-#include "services/servicegrant.h"
 
 #include <QtGui/QDesktopServices>
 
@@ -41,13 +40,6 @@ OpenerModule::OpenerModule(OpenerScope scope)
 }
 
 OpenerModule::~OpenerModule() = default;
-
-OpenerModule *OpenerModule::addTo(WebEngineView &view, OpenerScope scope, const QList<QUrl> &alsoGranted)
-{
-    auto *module = new OpenerModule(std::move(scope));
-    addService(view, module, alsoGranted);
-    return module;
-}
 
 const OpenerScope &OpenerModule::scope() const
 {

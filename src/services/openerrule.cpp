@@ -102,7 +102,8 @@ OpenerVerdict judgeUrl(const QString &text, const OpenerScope &scope)
         // A file on another machine is not a local file of the scope.
         if (!url.host().isEmpty())
             return refuse("EACCES", "host not allowed");
-        return judgeFile(url.path(QUrl::FullyDecoded), scope);
+        // Decoded: "%2e%2e" is ".." to the file system, and refused as such.
+        return judgeFile(url.toLocalFile(), scope);
     }
     if (!url.host().isEmpty() && !hostAllowed(url.host().toLower(), scope.hosts))
         return refuse("EACCES", "host not allowed");

@@ -2,8 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "services/servicegrant.h"
 
-#include <kavri/webengineview.h>
-
 namespace Kavri {
 
 QList<QUrl> serviceOrigins(const QUrl &application, const QList<QUrl> &alsoGranted)
@@ -11,11 +9,6 @@ QList<QUrl> serviceOrigins(const QUrl &application, const QList<QUrl> &alsoGrant
     QList<QUrl> origins{application};
     origins.append(alsoGranted);
     return origins;
-}
-
-void addService(WebEngineView &view, EventModule *module, const QList<QUrl> &alsoGranted)
-{
-    view.addEventModule(module, true, serviceOrigins(view.applicationUrl(), alsoGranted));
 }
 
 } // namespace Kavri

@@ -6,9 +6,6 @@
 #include <QtCore/QList>
 #include <QtCore/QUrl>
 
-class EventModule;
-class WebEngineView;
-
 namespace Kavri {
 
 // The origins a desktop service is granted to: the application's own and
@@ -16,9 +13,6 @@ namespace Kavri {
 // document the bridge answers; an application URL without an origin of
 // its own (about:blank, data:) grants nobody.
 QList<QUrl> serviceOrigins(const QUrl &application, const QList<QUrl> &alsoGranted);
-
-// Registers module with view, owned by it, for serviceOrigins().
-void addService(WebEngineView &view, EventModule *module, const QList<QUrl> &alsoGranted);
 
 } // namespace Kavri
 

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include <kavri/thememodule.h>
 
-#include "services/servicegrant.h"
 #include "services/themerule.h"
 
 #include <QtCore/QEvent>
@@ -57,13 +56,6 @@ ThemeModule::ThemeModule()
 }
 
 ThemeModule::~ThemeModule() = default;
-
-ThemeModule *ThemeModule::addTo(WebEngineView &view, const QList<QUrl> &alsoGranted)
-{
-    auto *module = new ThemeModule;
-    addService(view, module, alsoGranted);
-    return module;
-}
 
 Theme ThemeModule::current()
 {

@@ -5,7 +5,9 @@
 // by the keyboard and pointer, closing when their document goes.
 #include <kavri/clipboardmodule.h>
 #include <kavri/dialogmodule.h>
+#ifdef KAVRI_TEST_DROP
 #include <kavri/dropmodule.h>
+#endif
 #include <kavri/openermodule.h>
 #include <kavri/thememodule.h>
 
@@ -55,7 +57,11 @@ EventModule *make(Service service)
     case Opener:
         return new Kavri::OpenerModule(Kavri::OpenerScope());
     case Drop:
+#ifdef KAVRI_TEST_DROP
         return new Kavri::DropModule(nullptr);
+#else
+        return nullptr;
+#endif
     case Theme:
         return new Kavri::ThemeModule;
     }
@@ -168,6 +174,10 @@ void TestServiceGrants::grants_data()
         const char *name;
     } services[] = {{Dialog, "dialog"}, {Clipboard, "clipboard"}, {Opener, "opener"}, {Drop, "drop"}, {Theme, "theme"}};
     for (const auto &s : services) {
+#ifndef KAVRI_TEST_DROP
+        if (s.service == Drop)
+            continue; // the view's drops need a web engine
+#endif
         const QString answer = granted(s.service);
         QTest::addRow("%s: the application's document", s.name) << int(s.service) << App << true << answer;
         QTest::addRow("%s: another document of the application's origin", s.name)

@@ -33,6 +33,10 @@ private:
 
 void TestServiceRules::initTestCase()
 {
+#ifdef Q_OS_WIN
+    // The opener's rows are POSIX paths and symbolic links; a .lnk is no link.
+    return;
+#endif
     QVERIFY(root.isValid());
     // The scope is docs/; secret.txt beside it, docsx/ a name that starts alike.
     const QDir dir(root.path());
@@ -102,6 +106,9 @@ void TestServiceRules::opener_data()
 
 void TestServiceRules::opener()
 {
+#ifdef Q_OS_WIN
+    QSKIP("POSIX paths and symbolic links");
+#endif
     QFETCH(bool, isUrl);
     QFETCH(QString, given);
     QFETCH(QString, opened);

@@ -5,12 +5,7 @@
 // a program started for the opener, Qt's own file dialog and message box
 // driven by the keyboard and pointer, and files dragged from another
 // program onto the page with the pointer moved by xdotool.
-#include <kavri/clipboardmodule.h>
-#include <kavri/dialogmodule.h>
-#include <kavri/dropmodule.h>
-#include <kavri/openermodule.h>
-#include <kavri/thememodule.h>
-#include <kavri/webengineview.h>
+#include <kavri/desktopservices.h>
 
 #include "kavritest.h"
 #include "pagescript.h"
@@ -97,11 +92,10 @@ void TestServicesDesktop::initTestCase()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     view = std::make_unique<WebEngineView>(QUrl(QStringLiteral("qrc:/services/servicespage.html")));
-    dialog = Kavri::DialogModule::addTo(*view);
-    Kavri::ClipboardModule::addTo(*view);
-    Kavri::OpenerModule::addTo(*view, Kavri::OpenerScope{{QStringLiteral("https")}, {QStringLiteral("example.com")}, {dir}});
-    dropModule = Kavri::DropModule::addTo(*view);
-    Kavri::ThemeModule::addTo(*view);
+    const Kavri::DesktopServices services = Kavri::addDesktopServices(
+        *view, Kavri::OpenerScope{{QStringLiteral("https")}, {QStringLiteral("example.com")}, {dir}});
+    dialog = services.dialog;
+    dropModule = services.drop;
     view->setGeometry(0, 0, 800, 600);
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
