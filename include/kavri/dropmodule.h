@@ -24,10 +24,10 @@ namespace Kavri {
  * The view's drops are watched on their way to the page (which still gets
  * its own drop events): the local files of each drop become the module's
  * last drop, pushed as "dropped" with {"paths":[...]} and answered to
- * "paths" until the next drop or the end of the document. The page names no
- * path itself, so it learns of no file that was not dropped. Drops of no
- * local file (text, links) are left alone. At most MaxPaths paths are kept
- * of one drop.
+ * "paths" until the next drop, the next load or the end of the document.
+ * The page names no path itself, so it learns of no file that was not
+ * dropped. Drops of no local file (text, links) are left alone. At most
+ * MaxPaths paths are kept of one drop.
  */
 class KAVRI_EXPORT DropModule : public CommandModule
 {

@@ -216,9 +216,8 @@ DialogModule::DialogModule(QWidget *window)
                     p->showing = box;
                     auto pending = std::make_shared<CommandReply<MessageAnswer>>(std::move(reply));
                     QObject::connect(box, &QDialog::finished, box, [box, pending] {
-                        const QAbstractButton *clicked = box->clickedButton();
-                        pending->answer(answerOf(clicked ? int(box->standardButton(const_cast<QAbstractButton *>(clicked)))
-                                                         : int(QMessageBox::Cancel)));
+                        QAbstractButton *clicked = box->clickedButton();
+                        pending->answer(answerOf(clicked ? int(box->standardButton(clicked)) : int(QMessageBox::Cancel)));
                     });
                     p->show(box, *pending);
                 });

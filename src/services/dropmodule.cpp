@@ -65,7 +65,9 @@ DropModule::DropModule(WebEngineView *view)
     const QList<QWidget *> children = view->findChildren<QWidget *>();
     for (QWidget *child : children)
         child->installEventFilter(this);
-    // A drop belongs to the document it was dropped on.
+    // A drop belongs to the document it was dropped on: forgotten when the
+    // next load starts, and when the document goes without one (a crash).
+    connect(view, &QWebEngineView::loadStarted, this, [p] { p->last.clear(); });
     connect(view, &WebEngineView::pageGone, this, [p] { p->last.clear(); });
 }
 
