@@ -165,7 +165,7 @@ void deleteModules(benchmark::State &state)
         for (int i = 0; i < Count; ++i) {
             modules.push_back(new EchoModule("m" + std::to_string(i)));
             if (registered)
-                table.registerModule(modules.back(), false);
+                table.addEventModule(modules.back(), Kavri::Ownership::HostOwns);
         }
         state.ResumeTiming();
         for (EchoModule *module : modules)
@@ -185,7 +185,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     WebEventDispatch dispatch(nullptr);
     EchoModule module;
-    dispatch.addEventModule(&module, false);
+    dispatch.addEventModule(&module, Kavri::Ownership::HostOwns);
     dispatcher = &dispatch;
     echo = &module;
 

@@ -174,7 +174,7 @@ int main(int argc, char **argv)
     BulkControl control(&view, std::max(1, options.value(QStringLiteral("repetitions")).toInt()));
     view.page()->webChannel()->registerObject(QStringLiteral("Bulk"), &control);
     SinkModule sink;
-    view.addEventModule(&sink, false);
+    view.addEventModule(&sink, Kavri::Ownership::HostOwns);
     view.resize(800, 600);
     view.show();
 

@@ -178,8 +178,8 @@ int main(int argc, char **argv)
     files.command("search", {"query", "limit"}, &search);
     files.command("store", {"hits"}, &store);
     HandWritten handWritten;
-    commands.addEventModule(&files, false);
-    hand.addEventModule(&handWritten, false);
+    commands.addEventModule(&files, Kavri::Ownership::HostOwns);
+    hand.addEventModule(&handWritten, Kavri::Ownership::HostOwns);
     commandDispatcher = &commands;
     handDispatcher = &hand;
 

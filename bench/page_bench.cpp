@@ -281,13 +281,13 @@ int main(int argc, char **argv)
     // Still before the first script of the page runs: the load has only been started.
     view.page()->webChannel()->registerObject(QStringLiteral("RawChannel"), &raw);
     view.page()->webChannel()->registerObject(QStringLiteral("BenchControl"), &control);
-    view.addEventModule(&echo, false);
+    view.addEventModule(&echo, Kavri::Ownership::HostOwns);
     LaterEchoModule later;
-    view.addEventModule(&later, false);
+    view.addEventModule(&later, Kavri::Ownership::HostOwns);
     WorkerEchoModule worker;
-    view.addEventModule(&worker, false);
+    view.addEventModule(&worker, Kavri::Ownership::HostOwns);
     SelfClosingMenuModule menu;
-    view.addEventModule(&menu, false);
+    view.addEventModule(&menu, Kavri::Ownership::HostOwns);
     // A hidden page is throttled like a background tab.
     view.resize(800, 600);
     view.show();

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static KavriTest::EchoModule echo;
     static WebEventDispatch *dispatch = [] {
         auto *d = new WebEventDispatch(nullptr);
-        d->addEventModule(&echo, false);
+        d->addEventModule(&echo, Kavri::Ownership::HostOwns);
         return d;
     }();
 

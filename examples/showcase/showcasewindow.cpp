@@ -6,7 +6,7 @@
 #include "showcase.h"
 
 #include <kavri/desktopservices.h>
-#include <kavri/qframelesshelper.h>
+#include <kavri/framelesshelper.h>
 #include <kavri/webengineview.h>
 
 #include <QtCore/QUrlQuery>
@@ -39,7 +39,7 @@ ShowcaseWindow::ShowcaseWindow(Showcase *showcase, int windowId)
     layout->addWidget(webView);
 
     // The view answers the helper's hit tests from the regions the page reports.
-    frameless = new QFramelessHelper(this, webView, true, this);
+    frameless = new Kavri::FramelessHelper(this, webView, true, this);
 
     // F12 anywhere in the window, the page included.
     auto *devToolsKey = new QShortcut(QKeySequence(Qt::Key_F12), this);
@@ -52,16 +52,16 @@ ShowcaseWindow::ShowcaseWindow(Showcase *showcase, int windowId)
     demo->addShareEventModule(share);
     prefs->addShareEventModule(share);
 
-    webView->addEventModule(window, true);
-    webView->addEventModule(demo, true);
-    webView->addEventModule(prefs, true);
-    webView->addEventModule(new ClockModule, true);
-    webView->addEventModule(new MenuModule(showcase), true);
-    webView->addEventModule(new SlowModule, true);
-    webView->addEventModule(new WordsModule, true);
-    webView->addEventModule(new HubModule(showcase, windowId), true);
+    webView->addEventModule(window, Kavri::Ownership::ViewOwns);
+    webView->addEventModule(demo, Kavri::Ownership::ViewOwns);
+    webView->addEventModule(prefs, Kavri::Ownership::ViewOwns);
+    webView->addEventModule(new ClockModule, Kavri::Ownership::ViewOwns);
+    webView->addEventModule(new MenuModule(showcase), Kavri::Ownership::ViewOwns);
+    webView->addEventModule(new SlowModule, Kavri::Ownership::ViewOwns);
+    webView->addEventModule(new WordsModule, Kavri::Ownership::ViewOwns);
+    webView->addEventModule(new HubModule(showcase, windowId), Kavri::Ownership::ViewOwns);
     if (showcase->touring())
-        webView->addEventModule(new TourModule(showcase), true);
+        webView->addEventModule(new TourModule(showcase), Kavri::Ownership::ViewOwns);
     // The desktop services, for the application's own pages only.
     Kavri::addDesktopServices(*webView, Kavri::OpenerScope{{QStringLiteral("https")}, {QStringLiteral("example.com")}, {}});
 }

@@ -6,10 +6,12 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
-class QFramelessHelper;
 class QWebEngineView;
 class Showcase;
+namespace Kavri {
+class FramelessHelper;
 class WebEngineView;
+}
 
 // A frameless top-level window whose page draws the title bar.
 class ShowcaseWindow : public QWidget
@@ -18,7 +20,7 @@ class ShowcaseWindow : public QWidget
 public:
     ShowcaseWindow(Showcase *showcase, int windowId);
 
-    WebEngineView *view() const { return webView; }
+    Kavri::WebEngineView *view() const { return webView; }
     int id() const { return windowId; }
 
 protected:
@@ -33,9 +35,9 @@ private:
 
     Showcase *showcase;
     int windowId;
-    WebEngineView *webView;
+    Kavri::WebEngineView *webView;
     // Null until the helper's constructor, which already sends the window messages, returns.
-    QFramelessHelper *frameless = nullptr;
+    Kavri::FramelessHelper *frameless = nullptr;
     QPointer<QWebEngineView> devTools;
 };
 

@@ -8,24 +8,26 @@
 #include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
 
+namespace Kavri {
 class EventModule;
 class WebEngineView;
+}
 
 // A frameless window filled by the page, which draws its own title bar.
 class MainWindow : public QWidget
 {
 public:
     // The view takes over appModule, made with new.
-    MainWindow(const QUrl &page, EventModule *appModule, QWidget *parent = nullptr);
+    MainWindow(const QUrl &page, Kavri::EventModule *appModule, QWidget *parent = nullptr);
 
-    WebEngineView *view() const { return webView; }
+    Kavri::WebEngineView *view() const { return webView; }
 
 protected:
     // The result is a long with Qt 5, a qintptr with Qt 6.
     bool nativeEvent(const QByteArray &eventType, void *message, QFramelessHelper::NativeEventResult *result) override;
 
 private:
-    WebEngineView *webView;
+    Kavri::WebEngineView *webView;
     QFramelessHelper *frameless;
 };
 

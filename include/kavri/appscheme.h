@@ -15,7 +15,7 @@
 
 class QWebEngineProfile;
 
-/*! The namespace of Kavri's newer classes. */
+/*! Kavri's classes and functions; the global names of its classes are aliases of these. */
 namespace Kavri {
 
 /*!

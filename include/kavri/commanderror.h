@@ -13,6 +13,8 @@
 
 #include <string>
 
+namespace Kavri {
+
 /*!
  * A failure with a code the page can branch on and a message for people.
  *
@@ -48,5 +50,10 @@ private:
     std::string errorCode;
     std::string errorMessage;
 };
+
+} // namespace Kavri
+
+/*! The global name of Kavri::CommandError. */
+using CommandError = Kavri::CommandError;
 
 #endif // KAVRI_COMMANDERROR_H

@@ -28,6 +28,10 @@
 #include <utility>
 #include <vector>
 
+namespace Kavri {
+
+class CommandModulePrivate;
+
 /*!
  * A module on which each event is a function: its parameters are read from
  * the request's "data", its result is the answer.
@@ -148,18 +152,13 @@ public:
 
 private:
     using Arguments = std::vector<const json *>;
-    struct Command
-    {
-        Signature signature;
-        std::function<void(json &envelope, const Arguments &arguments)> call;
-    };
     void add(Signature signature, std::function<void(json &, const Arguments &)> call);
 
-    std::map<std::string, std::shared_ptr<const Command>> commands;
+    friend class CommandModulePrivate;
+    std::unique_ptr<CommandModulePrivate> d;
 };
 
 /// \cond INTERNAL
-namespace Kavri {
 
 template <typename F>
 struct FunctionTraits : FunctionTraits<decltype(&F::operator())> {};
@@ -309,7 +308,6 @@ KAVRI_EXPORT std::vector<CommandModule::Parameter> nameParameters(const std::str
                                                                   std::vector<std::string> names,
                                                                   const std::vector<const CommandType *> &types);
 
-} // namespace Kavri
 /// \endcond
 
 template <typename F>
@@ -352,5 +350,10 @@ CommandModule &CommandModule::command(const std::string &event, std::vector<std:
     add(std::move(signature), std::move(call));
     return *this;
 }
+
+} // namespace Kavri
+
+/*! The global name of Kavri::CommandModule. */
+using CommandModule = Kavri::CommandModule;
 
 #endif // KAVRI_COMMANDMODULE_H

@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+namespace Kavri {
+
 /*!
  * The shape of a value that crosses the bridge as a command's parameter or
  * result: what the page must send (checked before the command is called)
@@ -87,9 +89,6 @@ public:
     /*! The name of \a value's JSON type as the page's script says it: "string", "number", .... */
     static const char *jsonTypeName(const json &value);
 };
-
-/*! The helpers of commands and their types. */
-namespace Kavri {
 
 /// \cond INTERNAL
 template <typename T, typename = void>
@@ -405,6 +404,9 @@ std::vector<std::string> enumNames(EnumPairs<E> pairs)
 
 } // namespace Kavri
 
+/*! The global name of Kavri::CommandType. */
+using CommandType = Kavri::CommandType;
+
 /// \cond INTERNAL
 #define KAVRI_PP_EXPAND(x) x
 #define KAVRI_PP_GET_MACRO(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, \
@@ -472,9 +474,9 @@ std::vector<std::string> enumNames(EnumPairs<E> pairs)
         const Type kavriDefaults{}; \
         KAVRI_PP_FOR_EACH(KAVRI_STRUCT_READ, Type, __VA_ARGS__) \
     } \
-    inline const ::CommandType &kavriCommandType(const Type *) \
+    inline const ::Kavri::CommandType &kavriCommandType(const Type *) \
     { \
-        static const ::CommandType kavriType = \
+        static const ::Kavri::CommandType kavriType = \
             ::Kavri::makeStructType(#Type, {KAVRI_PP_FOR_EACH(KAVRI_STRUCT_FIELD, Type, __VA_ARGS__)}); \
         return kavriType; \
     }
@@ -504,9 +506,9 @@ std::vector<std::string> enumNames(EnumPairs<E> pairs)
     { \
         kavriValue = ::Kavri::enumValue(kavriEnumPairs(static_cast<const Type *>(nullptr)), kavriJson, #Type); \
     } \
-    inline const ::CommandType &kavriCommandType(const Type *) \
+    inline const ::Kavri::CommandType &kavriCommandType(const Type *) \
     { \
-        static const ::CommandType kavriType = \
+        static const ::Kavri::CommandType kavriType = \
             ::Kavri::makeEnumType(#Type, ::Kavri::enumNames(kavriEnumPairs(static_cast<const Type *>(nullptr)))); \
         return kavriType; \
     }

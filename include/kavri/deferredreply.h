@@ -7,6 +7,7 @@
  * DeferredReply: a page request answered later, from any thread.
  */
 
+#include <kavri/commanderror.h>
 #include <kavri/json.h>
 #include <kavri/kavri_export.h>
 
@@ -16,9 +17,11 @@
 #include <memory>
 #include <string>
 
-class CommandError;
-class DeferredReplyPrivate;
 class QObject;
+
+namespace Kavri {
+
+class DeferredReplyPrivate;
 
 /*!
  * The reply to a page request, taken by a module to answer it later.
@@ -120,5 +123,10 @@ private:
 
     std::unique_ptr<DeferredReplyPrivate> d;
 };
+
+} // namespace Kavri
+
+/*! The global name of Kavri::DeferredReply. */
+using DeferredReply = Kavri::DeferredReply;
 
 #endif // KAVRI_DEFERREDREPLY_H

@@ -13,9 +13,9 @@
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
-class WebEngineView;
-
 namespace Kavri {
+
+class WebEngineView;
 
 /*!
  * The development switch: the page from a bundler's dev server (such as

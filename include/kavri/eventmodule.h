@@ -18,7 +18,6 @@
 // Modules read and write the envelope's values.
 #include <nlohmann/json.hpp>
 
-#include <list>
 #include <memory>
 #include <string>
 
@@ -36,8 +35,11 @@ template <>
 struct QTypeTraits::has_ostream_operator<QDebug, json> : std::false_type {};
 #endif
 
-class EventModuleLane;
 class QMenu;
+
+namespace Kavri {
+
+class EventModulePrivate;
 class ShareEventModule;
 class WebEventDispatch;
 
@@ -70,8 +72,8 @@ public:
     /*! Detaches the shares, deleting those no other module holds. */
     ~EventModule() override;
 
-    /*! The name the page addresses the module by. */
-    const std::string getName();
+    /*! The name the page addresses the module by; a share's is empty. */
+    std::string getName() const;
 
     /*!
      * Attaches \a shareModule, created with new, after the shares attached
@@ -123,20 +125,17 @@ public:
     void broadcast(const std::string &eventName, const json &data);
 
 private:
+    friend class EventModulePrivate;
+    friend class ShareEventModule;
     friend class WebEventDispatch;
 
-    // The push envelope is written straight from its parts: data is not copied.
-    void sentToWeb(const std::string &eventName, const json *data);
-    void broadcastToWeb(const std::string &eventName, const json *data);
-    void droppedFromThread();
-
-    std::list<ShareEventModule *> shareModules;
-    std::string name;
-    // Guarded: a module may outlive the view that registered it.
-    QPointer<WebEventDispatch> dispatcher;
-    // What pushes from other threads found no room for, told to the view once per turn.
-    std::shared_ptr<EventModuleLane> lane;
+    std::unique_ptr<EventModulePrivate> d;
 };
+
+} // namespace Kavri
+
+/*! The global name of Kavri::EventModule. */
+using EventModule = Kavri::EventModule;
 
 #include <kavri/shareeventmodule.h>
 

@@ -19,4 +19,12 @@
  */
 using json = nlohmann::json;
 
+namespace Kavri {
+/*!
+ * The same type as the global json, for code that names Kavri's types with
+ * their namespace or writes `using namespace Kavri;`.
+ */
+using json = nlohmann::json;
+} // namespace Kavri
+
 #endif // KAVRI_JSON_H

@@ -9,6 +9,8 @@
 
 #include <kavri/eventmodule.h>
 
+namespace Kavri {
+
 /*!
  * A handler that several modules consult for the requests they do not handle
  * themselves. Derive from it and override onMessage(); create it with new and
@@ -29,8 +31,11 @@ private:
     friend class WebEventDispatch;
 
     void detach();
-
-    int refCount;
 };
+
+} // namespace Kavri
+
+/*! The global name of Kavri::ShareEventModule. */
+using ShareEventModule = Kavri::ShareEventModule;
 
 #endif // KAVRI_SHAREEVENTMODULE_H

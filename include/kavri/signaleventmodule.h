@@ -9,6 +9,8 @@
 
 #include <kavri/eventmodule.h>
 
+namespace Kavri {
+
 /*!
  * A module that turns every request into the signal onmessage(), so a host can
  * answer with a lambda or any slot instead of deriving a class. The last
@@ -34,5 +36,10 @@ protected:
     /*! Emits onmessage(); when the last receiver declines, asks the shares. */
     bool onMessage(const std::string &eventName, json &parameter) override;
 };
+
+} // namespace Kavri
+
+/*! The global name of Kavri::SignalEventModule. */
+using SignalEventModule = Kavri::SignalEventModule;
 
 #endif // KAVRI_SIGNALEVENTMODULE_H

@@ -9,6 +9,8 @@
 
 #include <kavri/kavri_export.h>
 
+namespace Kavri {
+
 /*!
  * The switch that lets a test runner such as Playwright drive the
  * application's pages over the DevTools protocol.
@@ -43,5 +45,10 @@ public:
 
     TestEndpoint() = delete;
 };
+
+} // namespace Kavri
+
+/*! The global name of Kavri::TestEndpoint. */
+using TestEndpoint = Kavri::TestEndpoint;
 
 #endif // KAVRI_TESTENDPOINT_H

@@ -11,6 +11,8 @@
 
 #include <QtCore/QRect>
 
+namespace Kavri {
+
 /*!
  * One title-bar region reported by the page, in the view's logical pixels.
  *
@@ -22,5 +24,10 @@ struct KAVRI_EXPORT TitleRectData
     bool status; /*!< true for a bar, false for a hole in it. */
     QRect rect; /*!< The region, relative to the view. */
 };
+
+} // namespace Kavri
+
+/*! The global name of Kavri::TitleRectData. */
+using TitleRectData = Kavri::TitleRectData;
 
 #endif // KAVRI_TITLERECTDATA_H

@@ -9,6 +9,7 @@
 
 #include <kavri/json.h>
 #include <kavri/kavri_export.h>
+#include <kavri/ownership.h>
 #include <kavri/titlerectdata.h>
 
 #include <QtCore/QList>
@@ -18,22 +19,17 @@
 #include <QWebEnginePage>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
 
-class EventModule;
-class QWebChannel;
 class QWebEnginePage;
-class WebEventDispatch;
+
 namespace Kavri {
-class CrashRecovery;
-class NavigationGuard;
-class PageBackground;
-class PageFallback;
-class PageLifecycle;
-class PageSafety;
-}
+
+class EventModule;
+class WebEngineViewPrivate;
 
 /*!
  * The web view of a Kavri application.
@@ -45,7 +41,7 @@ class PageSafety;
  *
  * The page reports its title-bar areas with the system event
  * "titlebar-hover"; checkTitleBar() answers from them, which is what
- * QFramelessHelper asks on every hit test. An element marked
+ * FramelessHelper asks on every hit test. An element marked
  * data-kavri-maximize in the bar is the maximise button: checkMaximizeButton()
  * answers from it, for the snap layouts of Windows 11.
  *
@@ -104,12 +100,12 @@ public:
 
     /*!
      * Registers \a eventModule under its name, replacing a module registered
-     * under the same name before. With \a deleted true the view owns the
-     * module (create it with new) and deletes it with itself or when it is
-     * replaced; otherwise the module may be destroyed first, and is then
-     * forgotten.
+     * under the same name before. With Ownership::ViewOwns (the default) the
+     * view owns the module (create it with new) and deletes it with itself
+     * or when it is replaced; with Ownership::HostOwns the module may be
+     * destroyed first, and is then forgotten.
      */
-    void addEventModule(EventModule *eventModule, bool deleted = true);
+    void addEventModule(EventModule *eventModule, Ownership ownership = Ownership::ViewOwns);
     /*!
      * Registers \a eventModule as above, for documents from \a origins only
      * (each judged as allowOrigin() judges it); an empty list means every
@@ -118,7 +114,20 @@ public:
      * {"error":"can't find module handler"}. EventModule::callerOrigin() tells
      * the module which document is asking.
      */
-    void addEventModule(EventModule *eventModule, bool deleted, const QList<QUrl> &origins);
+    void addEventModule(EventModule *eventModule, Ownership ownership, const QList<QUrl> &origins);
+    /*! Registers \a eventModule, owned by the view when \a deleted is true. \deprecated Use the Ownership form. */
+    [[deprecated("use addEventModule(module, Kavri::Ownership::ViewOwns or HostOwns)")]]
+    void addEventModule(EventModule *eventModule, bool deleted)
+    {
+        addEventModule(eventModule, deleted ? Ownership::ViewOwns : Ownership::HostOwns);
+    }
+    /*! Registers \a eventModule for \a origins only, owned by the view when \a deleted is true. \deprecated Use the Ownership form. */
+    [[deprecated("use addEventModule(module, Kavri::Ownership::ViewOwns or HostOwns, origins)")]]
+    void addEventModule(EventModule *eventModule, bool deleted, const QList<QUrl> &origins)
+    {
+        addEventModule(eventModule, deleted ? Ownership::ViewOwns : Ownership::HostOwns, origins);
+    }
+
     /*!
      * Connects \a receiver's slot bool onMessage(const std::string&, json&)
      * to the page's system events (kavri.systemEvent()), after the handlers
@@ -127,7 +136,7 @@ public:
      * slot, spelled exactly so, is not connected and Qt warns at run time:
      * prefer the functor form.
      */
-    void addSystemEventHandle(QObject *receiver);
+    void addSystemEventHandler(QObject *receiver);
     /*!
      * Adds \a handler, a function or lambda called as
      * bool(const std::string &eventName, json &parameter), to the page's
@@ -135,20 +144,38 @@ public:
      * as long as the view.
      */
     template<typename Handler, typename = std::enable_if_t<!std::is_convertible<Handler, QObject *>::value>>
-    QMetaObject::Connection addSystemEventHandle(Handler &&handler)
+    QMetaObject::Connection addSystemEventHandler(Handler &&handler)
     {
-        return addSystemEventHandle(nullptr, std::forward<Handler>(handler));
+        return addSystemEventHandler(nullptr, std::forward<Handler>(handler));
     }
     /*!
      * Adds \a handler as above; the connection ends when \a context is
      * destroyed (with the view when \a context is null).
      */
     template<typename Handler>
-    QMetaObject::Connection addSystemEventHandle(const QObject *context, Handler &&handler)
+    QMetaObject::Connection addSystemEventHandler(const QObject *context, Handler &&handler)
     {
         static_assert(std::is_invocable_r<bool, std::decay_t<Handler> &, const std::string &, json &>::value,
                       "a system-event handler is called as bool(const std::string &eventName, json &parameter)");
         return connectSystemEventHandler(context, SystemEventHandler(std::forward<Handler>(handler)));
+    }
+    /*! The former name of addSystemEventHandler(QObject *). \deprecated Use addSystemEventHandler(). */
+    [[deprecated("use addSystemEventHandler")]] void addSystemEventHandle(QObject *receiver)
+    {
+        addSystemEventHandler(receiver);
+    }
+    /*! The former name of addSystemEventHandler(Handler &&). \deprecated Use addSystemEventHandler(). */
+    template<typename Handler, typename = std::enable_if_t<!std::is_convertible<Handler, QObject *>::value>>
+    [[deprecated("use addSystemEventHandler")]] QMetaObject::Connection addSystemEventHandle(Handler &&handler)
+    {
+        return addSystemEventHandler(nullptr, std::forward<Handler>(handler));
+    }
+    /*! The former name of addSystemEventHandler(const QObject *, Handler &&). \deprecated Use addSystemEventHandler(). */
+    template<typename Handler>
+    [[deprecated("use addSystemEventHandler")]] QMetaObject::Connection addSystemEventHandle(const QObject *context,
+                                                                                           Handler &&handler)
+    {
+        return addSystemEventHandler(context, std::forward<Handler>(handler));
     }
 
     /*!
@@ -278,37 +305,22 @@ public Q_SLOTS:
      * inside the title bar.
      */
     bool checkMaximizeButton(QPoint pos);
-    /*!
-     * The view's own system-event handler: takes the page's "titlebar-hover"
-     * report and returns true when it was well formed; false for every other
-     * event.
-     */
-    bool onMessage(const std::string &eventName, json &parameter);
 
 protected:
-    /*! Filters nothing; kept for subclasses that call it. */
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    /*! Resizes as QWebEngineView does. */
-    void resizeEvent(QResizeEvent *event) override;
-    /*! Does nothing; kept for subclasses that call it. */
-    void updateRect(int);
+    /*! Does nothing. \deprecated Nothing calls it; kept so that subclasses calling it still build. */
+    [[deprecated("does nothing")]] void updateRect(int) {}
 
 private:
     using SystemEventHandler = std::function<bool(const std::string &, json &)>;
     QMetaObject::Connection connectSystemEventHandler(const QObject *context, SystemEventHandler handler);
 
-    void preparePage(QWebEnginePage *page);
-
-    QWebChannel *channel;
-    WebEventDispatch *eventDispatch;
-    QList<TitleRectData> titleRects;
-    QRect maximizeButton;
-    Kavri::NavigationGuard *navigationGuard;
-    Kavri::PageLifecycle *lifecycle;
-    Kavri::PageSafety *safety;
-    Kavri::PageBackground *background;
-    Kavri::PageFallback *fallback;
-    Kavri::CrashRecovery *recovery;
+    friend class WebEngineViewPrivate;
+    std::unique_ptr<WebEngineViewPrivate> d;
 };
+
+} // namespace Kavri
+
+/*! The global name of Kavri::WebEngineView. */
+using WebEngineView = Kavri::WebEngineView;
 
 #endif // KAVRI_WEBENGINEVIEW_H

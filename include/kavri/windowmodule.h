@@ -11,7 +11,13 @@
 
 #include <QtCore/QPointer>
 
+#include <memory>
+
 class QWidget;
+
+namespace Kavri {
+
+class WindowModulePrivate;
 
 /*!
  * The module behind a page's own title-bar buttons.
@@ -64,10 +70,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void stateMayHaveChanged();
-
-    QPointer<QWidget> target;
-    json lastState;
+    friend class WindowModulePrivate;
+    std::unique_ptr<WindowModulePrivate> d;
 };
+
+} // namespace Kavri
+
+/*! The global name of Kavri::WindowModule. */
+using WindowModule = Kavri::WindowModule;
 
 #endif // KAVRI_WINDOWMODULE_H

@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-class WebEventDispatch;
-
 namespace Kavri {
+
+class WebEventDispatch;
 
 // The way from deferred replies back to the dispatcher that handed them out,
 // shared by all of them. The dispatcher cuts it first thing when it dies, so
@@ -40,15 +40,15 @@ private:
     WebEventDispatch *dispatcher;
 };
 
-} // namespace Kavri
-
 class DeferredReplyPrivate
 {
 public:
-    std::shared_ptr<Kavri::ReplyRoute> route;
-    Kavri::ReplyRegistry::Ticket ticket;
+    std::shared_ptr<ReplyRoute> route;
+    ReplyRegistry::Ticket ticket;
     // The module that took the reply, which its pushes come from.
     std::string module;
 };
+
+} // namespace Kavri
 
 #endif // KAVRI_REPLYROUTE_H

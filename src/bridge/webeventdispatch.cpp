@@ -7,6 +7,7 @@
 #include "bridge/replyroute.h"
 #include "bridge/replystate.h"
 #include "bulk/bulkbodies.h"
+#include "modules/eventmodule_p.h"
 #include "json/jsonwriter.h"
 
 #include <QtCore/QCoreApplication>
@@ -22,6 +23,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace Kavri {
 
 namespace {
 
@@ -97,7 +100,7 @@ std::vector<WebEventDispatch::CallInProgress *> WebEventDispatch::callStack;
 
 namespace {
 
-using Contact = Kavri::DocumentLife::Contact;
+using Contact = DocumentLife::Contact;
 
 const QString &refusedReply()
 {
@@ -111,8 +114,8 @@ const QString &refusedReply()
 WebEventDispatch::WebEventDispatch(QObject *parent)
     : QObject(parent)
     , out(&life,
-          [this](const QString &text, Kavri::Outbox::Kind kind) {
-              if (kind == Kavri::Outbox::Kind::Answer)
+          [this](const QString &text, Outbox::Kind kind) {
+              if (kind == Outbox::Kind::Answer)
                   Q_EMIT replyToWeb(bulkForm(text));
               else
                   Q_EMIT signalToWeb(bulkForm(text));
@@ -123,9 +126,9 @@ WebEventDispatch::WebEventDispatch(QObject *parent)
                 reportMenuClosed(module, action, document);
             },
             this)
-    , replyRoute(std::make_shared<Kavri::ReplyRoute>(this))
+    , replyRoute(std::make_shared<ReplyRoute>(this))
 {
-    connect(&life, &Kavri::DocumentLife::ended, this, [this](quint64 document) {
+    connect(&life, &DocumentLife::ended, this, [this](quint64 document) {
         registry.forgetDocument(document);
         clientStarting = false;
         refusedCalls = 0;
@@ -203,13 +206,13 @@ void WebEventDispatch::countRefused()
 
 void WebEventDispatch::pushToPage(const QString &text)
 {
-    out.post(text, Kavri::Outbox::Kind::Push);
+    out.post(text, Outbox::Kind::Push);
 }
 
 void WebEventDispatch::pushToDocument(quint64 document, const QString &text)
 {
     if (document != 0)
-        out.post(text, Kavri::Outbox::Kind::Push, document);
+        out.post(text, Outbox::Kind::Push, document);
 }
 
 int WebEventDispatch::bridgeVersion()
@@ -258,7 +261,7 @@ QString WebEventDispatch::msgToQt(const QString &msg)
     clientStarted();
     json request;
     try {
-        request = Kavri::readChannelText(msg);
+        request = readChannelText(msg);
     } catch (const std::exception &e) {
         return writeErrorReply(std::string("bad request: ") + e.what());
     }
@@ -275,7 +278,7 @@ QString WebEventDispatch::msgToQt(const QString &msg)
 
     try {
         // The module's call may have destroyed us: then the plain form, which needs nothing of ours.
-        return self ? replyText(reply) : Kavri::writeChannelText(reply);
+        return self ? replyText(reply) : writeChannelText(reply);
     } catch (const std::exception &e) {
         return writeErrorReply(std::string("bad reply: ") + e.what());
     }
@@ -287,7 +290,7 @@ void WebEventDispatch::readBlob(const json &url, json &reply)
         reply["error"] = "bad upload: not a blob of this page";
         return;
     }
-    const Kavri::ReplyRegistry::Ticket ticket = registry.issue(life.current());
+    const ReplyRegistry::Ticket ticket = registry.issue(life.current());
     const quint64 id = ticket.id;
     const QPointer<WebEventDispatch> self(this);
     auto done = [self, id, state = ticket.state](std::vector<std::uint8_t> *bytes, const char *error) {
@@ -331,7 +334,7 @@ QString bulkNotice(const QString &name)
 
 QString WebEventDispatch::bulkForm(const QString &text)
 {
-    if (!bulkWanted || !bulkKeep || text.size() < Kavri::BulkBodies::Threshold)
+    if (!bulkWanted || !bulkKeep || text.size() < BulkBodies::Threshold)
         return text;
     const QString name = bulkKeep(text.toStdString());
     return name.isEmpty() ? text : bulkNotice(name);
@@ -340,23 +343,23 @@ QString WebEventDispatch::bulkForm(const QString &text)
 QString WebEventDispatch::replyText(const json &reply)
 {
     if (!bulkWanted || !bulkKeep)
-        return Kavri::writeChannelText(reply);
+        return writeChannelText(reply);
     std::string utf8;
-    const std::size_t length = Kavri::writeJsonInto(reply, utf8);
+    const std::size_t length = writeJsonInto(reply, utf8);
     // The library's own errors come from the usual writer.
     if (length == std::string::npos)
-        return Kavri::writeChannelText(reply);
+        return writeChannelText(reply);
     utf8.resize(length);
-    if (length < std::size_t(Kavri::BulkBodies::Threshold))
+    if (length < std::size_t(BulkBodies::Threshold))
         return QString::fromStdString(utf8);
     const QString name = bulkKeep(std::move(utf8));
     // No room for it: the text itself, written again.
-    return name.isEmpty() ? Kavri::writeChannelText(reply) : bulkNotice(name);
+    return name.isEmpty() ? writeChannelText(reply) : bulkNotice(name);
 }
 
 QString WebEventDispatch::msgToQtSwapped(const QString &msg)
 {
-    return msgToQt(Kavri::swapChannelText(msg));
+    return msgToQt(swapChannelText(msg));
 }
 
 void WebEventDispatch::handleRequest(json &request, json &reply)
@@ -511,11 +514,11 @@ void WebEventDispatch::settleDeferred(quint64 id, const char *member, json value
         reply["code"] = std::move(code);
     QString text;
     try {
-        text = Kavri::writeChannelText(reply);
+        text = writeChannelText(reply);
     } catch (const std::exception &e) {
         text = writeFailure(json{{"deferred", id}, {"error", std::string("bad reply: ") + e.what()}});
     }
-    out.post(text, Kavri::Outbox::Kind::Answer, document);
+    out.post(text, Outbox::Kind::Answer, document);
 }
 
 void WebEventDispatch::setPagePointMapper(std::function<QPoint(const QPointF &)> mapper)
@@ -560,7 +563,7 @@ void WebEventDispatch::showContextMenu(EventModule *module, json &request, json 
     } else if (data.is_string()) {
         module->contextMenu(json(data.get<std::string>()), menu);
     } else {
-        module->contextMenu(json(Kavri::writeJson(data)), menu);
+        module->contextMenu(json(writeJson(data)), menu);
     }
     // The module's call may have destroyed the module, the menu or us, and
     // a nested event loop may have seen the document go.
@@ -587,7 +590,7 @@ void WebEventDispatch::reportMenuClosed(const std::string &moduleName, const jso
     const json push = {{"data", {{"action", action}}}, {"event", "context-menu-closed"}, {"module", moduleName}};
     QString text;
     try {
-        text = Kavri::writeChannelText(push);
+        text = writeChannelText(push);
     } catch (const std::exception &) {
         // A module name the page could not have sent; it cannot be reported.
         return;
@@ -601,7 +604,7 @@ bool WebEventDispatch::sysmsgToQt(const QString &msg)
         return false;
     clientStarted();
     try {
-        json envelope = Kavri::readChannelText(msg);
+        json envelope = readChannelText(msg);
         if (!envelope.is_object() && !envelope.is_null())
             return false;
         const std::string eventName = eventNameOf(envelope);
@@ -611,22 +614,11 @@ bool WebEventDispatch::sysmsgToQt(const QString &msg)
     }
 }
 
-void WebEventDispatch::addEventModule(EventModule *eventModule, bool deleted)
+void WebEventDispatch::addEventModule(EventModule *eventModule, Ownership ownership, const std::vector<QUrl> &origins)
 {
-    if (!admitted(Contact::Message))
+    if (!eventModule)
         return;
-    // The host's registration of a module stands, origins included.
-    if (moduleNames.count(eventModule))
-        return;
-    registerModule(eventModule, deleted);
-}
-
-void WebEventDispatch::registerModule(EventModule *eventModule, bool deleted, const std::vector<QUrl> &origins)
-{
-    // The page can call this slot with null or with any object on the channel.
     QObject *object = eventModule;
-    if (!object || !object->metaObject()->inherits(&EventModule::staticMetaObject))
-        return;
 
     const std::string key = eventModule->getName();
     ModuleEntry &entry = eventModules[key];
@@ -654,19 +646,19 @@ void WebEventDispatch::registerModule(EventModule *eventModule, bool deleted, co
         moduleNames[object] = key;
     }
     ModuleEntry &current = eventModules[key];
-    current.deleted = deleted;
-    current.origins = Kavri::OriginPolicy();
+    current.deleted = ownership == Ownership::ViewOwns;
+    current.origins = OriginPolicy();
     for (const QUrl &origin : origins)
         current.origins.allowOrigin(origin);
     current.origins.setEnabled(!origins.empty());
-    eventModule->dispatcher = this;
+    EventModulePrivate::of(eventModule)->dispatcher = this;
 }
 
 void WebEventDispatch::release(EventModule *module)
 {
     // A share that modules still hold is theirs as well: the last one deletes it.
     const auto *share = qobject_cast<ShareEventModule *>(module);
-    if (share && share->refCount > 0)
+    if (share && share->d->holders > 0)
         return;
     delete module;
 }
@@ -681,3 +673,5 @@ void WebEventDispatch::forgetModule(QObject *module)
         eventModules.erase(entry);
     moduleNames.erase(filed);
 }
+
+} // namespace Kavri

@@ -5,6 +5,7 @@
 
 #include <kavri/deferredreply.h>
 #include <kavri/eventmodule.h>
+#include <kavri/ownership.h>
 
 #include "bridge/documentlife.h"
 #include "bridge/menupresenter.h"
@@ -27,8 +28,8 @@
 #include <vector>
 
 namespace Kavri {
+
 class ReplyRoute;
-}
 
 /*
  * The object a page reaches through its web channel as "WebEventDispatch":
@@ -69,9 +70,9 @@ public:
     void settleDeferred(quint64 id, const char *member, json value, std::string code = std::string());
 
     // The documents of the page; a dispatcher without a view holds one open document.
-    Kavri::DocumentLife &documents() { return life; }
-    Kavri::Outbox &outbox() { return out; }
-    const Kavri::ReplyRegistry &replies() const { return registry; }
+    DocumentLife &documents() { return life; }
+    Outbox &outbox() { return out; }
+    const ReplyRegistry &replies() const { return registry; }
 
     int bridgeVersion();
     // Called on a later turn once the current document's client has started
@@ -108,9 +109,10 @@ public:
     void pushToDocument(quint64 document, const QString &text);
     // Pushes dropped elsewhere for want of room.
     void countDropped(quint64 count) { out.countDropped(count); }
-    // The host's registration; the slot of the same name is the page's.
-    // With origins, only documents from them reach the module.
-    void registerModule(EventModule *eventModule, bool deleted, const std::vector<QUrl> &origins = {});
+    // The host's registration, never the page's. With origins, only
+    // documents from them reach the module.
+    void addEventModule(EventModule *eventModule, Ownership ownership = Ownership::ViewOwns,
+                        const std::vector<QUrl> &origins = {});
 
 Q_SIGNALS:
     void signalToWeb(const QString &json);
@@ -122,7 +124,6 @@ Q_SIGNALS:
 public Q_SLOTS:
     QString msgToQt(const QString &msg);
     bool sysmsgToQt(const QString &msg);
-    void addEventModule(EventModule *eventModule, bool deleted = true);
     // Newer slots come last, so that the older ones keep their indices.
     // msgToQt of the text in the swapped form ('"' and '\\' traded for
     // U+E000 and U+E001), which Qt 6's channel reads without unescaping it.
@@ -148,7 +149,7 @@ private:
         QObject *identity = nullptr;
         QMetaObject::Connection watch;
         // Enabled only for a module limited to some origins.
-        Kavri::OriginPolicy origins;
+        OriginPolicy origins;
     };
 
     // A request whose module is being called; the GUI thread keeps a stack of them.
@@ -158,12 +159,12 @@ private:
         json *envelope = nullptr;
         std::string module;
         QUrl origin;
-        Kavri::ReplyRegistry::Ticket ticket;
+        ReplyRegistry::Ticket ticket;
         bool answered = false;
         json answer;
     };
 
-    bool admitted(Kavri::DocumentLife::Contact contact);
+    bool admitted(DocumentLife::Contact contact);
     void countRefused();
     void handleRequest(json &request, json &reply);
     void cancelRequest(const json &cancel, json &reply);
@@ -179,15 +180,15 @@ private:
 
     static std::vector<CallInProgress *> callStack;
 
-    Kavri::DocumentLife life;
-    Kavri::Outbox out;
-    Kavri::ReplyRegistry registry;
-    Kavri::MenuPresenter menus;
+    DocumentLife life;
+    Outbox out;
+    ReplyRegistry registry;
+    MenuPresenter menus;
     std::unordered_map<std::string, ModuleEntry> eventModules;
     // The name each registered module is filed under, so that forgetting one is cheap.
     std::unordered_map<QObject *, std::string> moduleNames;
     // Bytes the page sends in parts for a request of its own.
-    Kavri::UploadStore uploads;
+    UploadStore uploads;
     std::function<bool(const QString &, std::size_t, BlobDone)> blobReader;
     std::function<QString(std::string &&)> bulkKeep;
     std::function<void()> bulkForget;
@@ -197,7 +198,7 @@ private:
     // A reply's text: a large one is kept as the writer's UTF-8, without
     // becoming UTF-16 first.
     QString replyText(const json &reply);
-    std::shared_ptr<Kavri::ReplyRoute> replyRoute;
+    std::shared_ptr<ReplyRoute> replyRoute;
 
     std::function<void()> clientListener;
     std::function<void()> refusedFloodListener;
@@ -205,5 +206,10 @@ private:
     bool clientStarting = false;
     std::function<QPoint(const QPointF &)> pagePointMapper;
 };
+
+} // namespace Kavri
+
+// The tests name it without its namespace.
+using WebEventDispatch = Kavri::WebEventDispatch;
 
 #endif // KAVRI_WEBEVENTDISPATCH_H

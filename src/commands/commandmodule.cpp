@@ -13,6 +13,20 @@
 #include <set>
 #include <stdexcept>
 
+namespace Kavri {
+
+class CommandModulePrivate
+{
+public:
+    struct Command
+    {
+        CommandModule::Signature signature;
+        std::function<void(json &envelope, const std::vector<const json *> &arguments)> call;
+    };
+    // Shared with a call in progress: the function may replace its own command or destroy the module.
+    std::map<std::string, std::shared_ptr<const Command>> commands;
+};
+
 namespace {
 
 // Every command module that exists, oldest first: the declarations are
@@ -86,8 +100,6 @@ std::string describe(const std::exception_ptr &failure)
 
 } // namespace
 
-namespace Kavri {
-
 void writeCommandError(json &envelope, const CommandError &error)
 {
     envelope["error"] = error.message();
@@ -134,10 +146,9 @@ std::vector<CommandModule::Parameter> nameParameters(const std::string &event, s
     return parameters;
 }
 
-} // namespace Kavri
-
 CommandModule::CommandModule(std::string name)
     : EventModule(std::move(name))
+    , d(std::make_unique<CommandModulePrivate>())
 {
     liveModules().push_back(this);
 }
@@ -152,19 +163,20 @@ void CommandModule::add(Signature signature, std::function<void(json &, const Ar
 {
     if (signature.event == "context-menu")
         throw std::invalid_argument("command \"context-menu\": the bridge keeps that event for context menus");
-    if (commands.count(signature.event))
+    if (d->commands.count(signature.event))
         throw std::invalid_argument("command \"" + signature.event + "\" is registered already");
     const std::string event = signature.event;
-    commands.emplace(event, std::make_shared<const Command>(Command{std::move(signature), std::move(call)}));
+    using Command = CommandModulePrivate::Command;
+    d->commands.emplace(event, std::make_shared<const Command>(Command{std::move(signature), std::move(call)}));
 }
 
 bool CommandModule::onMessage(const std::string &eventName, json &envelope)
 {
-    const auto found = commands.find(eventName);
-    if (found == commands.end())
+    const auto found = d->commands.find(eventName);
+    if (found == d->commands.end())
         return EventModule::onMessage(eventName, envelope);
     // Held for the call: the function may replace its own command or destroy the module.
-    const std::shared_ptr<const Command> command = found->second;
+    const std::shared_ptr<const CommandModulePrivate::Command> command = found->second;
 
     const auto data = envelope.find("data");
     Arguments arguments;
@@ -181,17 +193,17 @@ bool CommandModule::onMessage(const std::string &eventName, json &envelope)
 std::vector<CommandModule::Signature> CommandModule::signatures() const
 {
     std::vector<Signature> all;
-    for (const auto &entry : commands)
+    for (const auto &entry : d->commands)
         all.push_back(entry.second->signature);
     return all;
 }
 
 std::string CommandModule::typeDeclarations(TypeForm form)
 {
-    std::vector<Kavri::TypeScriptModule> modules;
+    std::vector<TypeScriptModule> modules;
     for (CommandModule *module : liveModules())
         modules.push_back({module->getName(), module->signatures()});
-    return Kavri::writeTypeScript(modules, form);
+    return writeTypeScript(modules, form);
 }
 
 namespace {
@@ -242,3 +254,5 @@ int CommandModule::writeTypesIfRequested(const QStringList &arguments)
     }
     return 0;
 }
+
+} // namespace Kavri

@@ -12,7 +12,7 @@ class QByteArray;
 
 namespace Kavri {
 
-// How one platform moves and resizes a frameless window for QFramelessHelper.
+// How one platform moves and resizes a frameless window for FramelessHelper.
 // The helper prepares the widget and owns the title-bar question; a backend
 // turns the question into what its window system understands:
 // NativeEventBackend answers the hit tests of Windows, WindowManagerBackend

@@ -2,20 +2,14 @@
 // SPDX-License-Identifier: MIT
 #include <kavri/eventmodule.h>
 
+#include "modules/eventmodule_p.h"
 #include "bridge/channeltext.h"
 #include "bridge/sendbudget.h"
 #include "bridge/webeventdispatch.h"
 
 #include <QtCore/QThread>
 
-#include <atomic>
-
-class EventModuleLane
-{
-public:
-    std::atomic<quint64> dropped{0};
-    std::atomic<bool> noticePosted{false};
-};
+namespace Kavri {
 
 namespace {
 
@@ -26,30 +20,36 @@ std::size_t sizeOf(const QString &text)
 
 } // namespace
 
-EventModule::EventModule(std::string name)
-    : QObject(nullptr)
+EventModulePrivate::EventModulePrivate(EventModule *module, std::string name)
+    : q(module)
     , name(std::move(name))
     , lane(std::make_shared<EventModuleLane>())
+{
+}
+
+EventModule::EventModule(std::string name)
+    : QObject(nullptr)
+    , d(std::make_unique<EventModulePrivate>(this, std::move(name)))
 {
 }
 
 EventModule::~EventModule()
 {
     // A share listed twice is detached twice; the last detach deletes it.
-    for (ShareEventModule *share : shareModules)
+    for (ShareEventModule *share : d->shareModules)
         share->detach();
-    shareModules.clear();
+    d->shareModules.clear();
 }
 
-const std::string EventModule::getName()
+std::string EventModule::getName() const
 {
-    return name;
+    return d->name;
 }
 
 void EventModule::addShareEventModule(ShareEventModule *shareModule)
 {
-    ++shareModule->refCount;
-    shareModules.push_back(shareModule);
+    ++shareModule->d->holders;
+    d->shareModules.push_back(shareModule);
 }
 
 bool EventModule::onMessage(const std::string &eventName, json &parameter)
@@ -58,7 +58,7 @@ bool EventModule::onMessage(const std::string &eventName, json &parameter)
     // the list and the shares after this one, is destroyed. The list itself
     // only grows while the module lives, so its iterators stay valid.
     const QPointer<EventModule> self(this);
-    for (auto it = shareModules.begin(); it != shareModules.end(); ++it) {
+    for (auto it = d->shareModules.begin(); it != d->shareModules.end(); ++it) {
         if ((*it)->onMessage(eventName, parameter))
             return true;
         if (!self)
@@ -78,37 +78,37 @@ QUrl EventModule::callerOrigin()
 
 void EventModule::send(const std::string &eventName)
 {
-    sentToWeb(eventName, nullptr);
+    d->sentToWeb(eventName, nullptr);
 }
 
 void EventModule::send(const std::string &eventName, const json &data)
 {
-    sentToWeb(eventName, &data);
+    d->sentToWeb(eventName, &data);
 }
 
 void EventModule::broadcast(const std::string &eventName)
 {
-    broadcastToWeb(eventName, nullptr);
+    d->broadcastToWeb(eventName, nullptr);
 }
 
 void EventModule::broadcast(const std::string &eventName, const json &data)
 {
-    broadcastToWeb(eventName, &data);
+    d->broadcastToWeb(eventName, &data);
 }
 
-void EventModule::sentToWeb(const std::string &eventName, const json *data)
+void EventModulePrivate::sentToWeb(const std::string &eventName, const json *data)
 {
-    if (QThread::currentThread() != thread()) {
+    if (QThread::currentThread() != q->thread()) {
         // Written on the calling thread, which also gets any exception; sent
         // from ours behind what that thread posted before.
-        const QString text = Kavri::writePushText(eventName, data, name);
-        std::shared_ptr<void> room = Kavri::SendBudget::take(sizeOf(text));
+        const QString text = writePushText(eventName, data, name);
+        std::shared_ptr<void> room = SendBudget::take(sizeOf(text));
         if (!room) {
             droppedFromThread();
             return;
         }
         QMetaObject::invokeMethod(
-            this, [this, text, room] {
+            q, [this, text, room] {
                 if (WebEventDispatch *target = dispatcher.data())
                     target->pushToPage(text);
             },
@@ -119,32 +119,32 @@ void EventModule::sentToWeb(const std::string &eventName, const json *data)
     WebEventDispatch *target = dispatcher.data();
     if (!target)
         return;
-    target->pushToPage(Kavri::writePushText(eventName, data, name));
+    target->pushToPage(writePushText(eventName, data, name));
 }
 
-void EventModule::broadcastToWeb(const std::string &eventName, const json *data)
+void EventModulePrivate::broadcastToWeb(const std::string &eventName, const json *data)
 {
-    const QString text = Kavri::writePushText(eventName, data, "*");
-    if (QThread::currentThread() != thread()) {
-        std::shared_ptr<void> room = Kavri::SendBudget::take(sizeOf(text));
+    const QString text = writePushText(eventName, data, "*");
+    if (QThread::currentThread() != q->thread()) {
+        std::shared_ptr<void> room = SendBudget::take(sizeOf(text));
         if (!room) {
             droppedFromThread();
             return;
         }
-        QMetaObject::invokeMethod(this, [text, room] { WebEventDispatch::emitToAll(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(q, [text, room] { WebEventDispatch::emitToAll(text); }, Qt::QueuedConnection);
         return;
     }
     WebEventDispatch::emitToAll(text);
 }
 
-void EventModule::droppedFromThread()
+void EventModulePrivate::droppedFromThread()
 {
     lane->dropped.fetch_add(1, std::memory_order_relaxed);
     // One notice in the queue at a time, however many pushes find no room.
     if (lane->noticePosted.exchange(true))
         return;
     QMetaObject::invokeMethod(
-        this, [this] {
+        q, [this] {
             lane->noticePosted.store(false);
             const quint64 count = lane->dropped.exchange(0);
             if (WebEventDispatch *target = dispatcher.data())
@@ -152,3 +152,5 @@ void EventModule::droppedFromThread()
         },
         Qt::QueuedConnection);
 }
+
+} // namespace Kavri

@@ -2,9 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include <kavri/shareeventmodule.h>
 
+#include "modules/eventmodule_p.h"
+
+namespace Kavri {
+
 ShareEventModule::ShareEventModule()
     : EventModule(std::string())
-    , refCount(0)
 {
 }
 
@@ -12,6 +15,8 @@ ShareEventModule::~ShareEventModule() = default;
 
 void ShareEventModule::detach()
 {
-    if (--refCount < 1)
+    if (--d->holders < 1)
         delete this;
 }
+
+} // namespace Kavri

@@ -4,6 +4,8 @@
 
 #include <QtCore/QPointer>
 
+namespace Kavri {
+
 SignalEventModule::SignalEventModule(std::string name)
     : EventModule(std::move(name))
 {
@@ -20,3 +22,5 @@ bool SignalEventModule::onMessage(const std::string &eventName, json &parameter)
         return handled;
     return EventModule::onMessage(eventName, parameter);
 }
+
+} // namespace Kavri

@@ -8,6 +8,19 @@
 
 #include <utility>
 
+namespace Kavri {
+
+class WindowModulePrivate
+{
+public:
+    WindowModulePrivate(WindowModule *module, QWidget *window) : q(module), target(window) {}
+    void stateMayHaveChanged();
+
+    WindowModule *const q;
+    QPointer<QWidget> target;
+    json lastState;
+};
+
 namespace {
 
 json stateOf(Qt::WindowStates states)
@@ -37,13 +50,13 @@ Request requestFor(const std::string &eventName)
 
 WindowModule::WindowModule(QWidget *window, std::string name)
     : EventModule(std::move(name))
-    , target(window ? window->window() : nullptr)
-    , lastState(state())
+    , d(std::make_unique<WindowModulePrivate>(this, window ? window->window() : nullptr))
 {
+    d->lastState = state();
     // The widget sends WindowStateChange for its own calls and for the
     // window manager's changes alike.
-    if (target)
-        target->installEventFilter(this);
+    if (d->target)
+        d->target->installEventFilter(this);
 }
 
 // Nothing to undo on the window: Qt drops a destroyed event filter itself,
@@ -52,12 +65,12 @@ WindowModule::~WindowModule() = default;
 
 QWidget *WindowModule::window() const
 {
-    return target.data();
+    return d->target.data();
 }
 
 json WindowModule::state() const
 {
-    return stateOf(target ? target->windowState() : Qt::WindowNoState);
+    return stateOf(d->target ? d->target->windowState() : Qt::WindowNoState);
 }
 
 bool WindowModule::onMessage(const std::string &eventName, json &parameter)
@@ -65,7 +78,7 @@ bool WindowModule::onMessage(const std::string &eventName, json &parameter)
     const Request request = requestFor(eventName);
     if (request == Request::None)
         return EventModule::onMessage(eventName, parameter);
-    QWidget *const window = target.data();
+    QWidget *const window = d->target.data();
     if (!window) {
         parameter["error"] = "the window is gone";
         return true;
@@ -109,24 +122,26 @@ bool WindowModule::onMessage(const std::string &eventName, json &parameter)
 
 bool WindowModule::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == target && event->type() == QEvent::WindowStateChange) {
+    if (watched == d->target && event->type() == QEvent::WindowStateChange) {
         // Told last, and nothing of ours touched after: the receivers may delete us.
-        stateMayHaveChanged();
+        d->stateMayHaveChanged();
         return false;
     }
     return EventModule::eventFilter(watched, event);
 }
 
-void WindowModule::stateMayHaveChanged()
+void WindowModulePrivate::stateMayHaveChanged()
 {
-    json now = state();
+    json now = q->state();
     // Qt sends the event again when the window manager confirms a change.
     if (now == lastState)
         return;
     lastState = now;
-    const QPointer<WindowModule> self(this);
-    send("state", now);
+    const QPointer<WindowModule> self(q);
+    q->send("state", now);
     // A receiver of the push may have deleted us; the signal goes last.
     if (self)
-        Q_EMIT stateChanged(now);
+        Q_EMIT self->stateChanged(now);
 }
+
+} // namespace Kavri

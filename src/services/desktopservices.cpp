@@ -11,7 +11,7 @@ namespace {
 template <typename Module>
 Module *add(WebEngineView &view, Module *module, const QList<QUrl> &alsoGranted)
 {
-    view.addEventModule(module, true, serviceOrigins(view.applicationUrl(), alsoGranted));
+    view.addEventModule(module, Ownership::ViewOwns, serviceOrigins(view.applicationUrl(), alsoGranted));
     return module;
 }
 

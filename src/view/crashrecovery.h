@@ -7,9 +7,9 @@
 #include <QtCore/QObject>
 #include <QtCore/QVector>
 
-class WebEngineView;
-
 namespace Kavri {
+
+class WebEngineView;
 
 /*
  * Reloads the view's page after its renderer died, so that the user does

@@ -11,9 +11,10 @@
 #include <QtCore/QUrl>
 
 class QWebEnginePage;
-class WebEventDispatch;
 
 namespace Kavri {
+
+class WebEventDispatch;
 
 class DocumentLife;
 

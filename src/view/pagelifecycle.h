@@ -8,9 +8,10 @@
 
 class QWebChannel;
 class QWebEnginePage;
-class WebEventDispatch;
 
 namespace Kavri {
+
+class WebEventDispatch;
 
 /*
  * Tells the view what the page's DocumentLife decided: a document's client

@@ -15,6 +15,7 @@
 #include "view/pagelifecycle.h"
 #include "view/pagesafety.h"
 #include "view/titlebarregions.h"
+#include "view/webengineview_p.h"
 #include "view/webpage.h"
 
 #include <QtWebChannel/QWebChannel>
@@ -25,70 +26,72 @@
 
 #include <utility>
 
+namespace Kavri {
+
 WebEngineView::WebEngineView(QUrl url, QWidget *parent)
     : WebEngineView(nullptr, std::move(url), parent)
 {
 }
 
 WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
-    : QWebEngineView(parent)
+    : QWebEngineView(parent), d(std::make_unique<WebEngineViewPrivate>(this))
 {
     // Pages load qrc:///kavri/kavri.js; a static link would drop the resource.
-    Kavri::initClientResources();
+    initClientResources();
 
     // Before any page or profile: later, the scheme can no longer be registered.
-    const bool bulk = Kavri::registerBulkScheme();
+    const bool bulk = registerBulkScheme();
 
-    channel = new QWebChannel(this);
-    eventDispatch = new WebEventDispatch(this);
-    channel->registerObject(QStringLiteral("WebEventDispatch"), eventDispatch);
+    d->channel = new QWebChannel(this);
+    d->eventDispatch = new WebEventDispatch(this);
+    d->channel->registerObject(QStringLiteral("WebEventDispatch"), d->eventDispatch);
     // Watching before the load: the first document is judged like any other.
-    navigationGuard = new Kavri::NavigationGuard(eventDispatch, url, this);
-    connect(navigationGuard, &Kavri::NavigationGuard::documentRefused, this, &WebEngineView::bridgeRefused);
-    lifecycle = new Kavri::PageLifecycle(eventDispatch, channel, this);
-    connect(lifecycle, &Kavri::PageLifecycle::pageConnected, this, &WebEngineView::pageConnected);
-    connect(lifecycle, &Kavri::PageLifecycle::pageGone, this, &WebEngineView::pageGone);
-    connect(&eventDispatch->outbox(), &Kavri::Outbox::overflowed, this, &WebEngineView::pushesDropped);
-    background = new Kavri::PageBackground(this);
-    fallback = new Kavri::PageFallback(
-        this, [this](const QUrl &url) { return navigationGuard->policy().allows(url); });
-    connect(this, &WebEngineView::bridgeRefused, fallback, &Kavri::PageFallback::documentRefused);
-    connect(fallback, &Kavri::PageFallback::coveringChanged, background, &Kavri::PageBackground::setCovered);
-    recovery = new Kavri::CrashRecovery(this);
-    connect(recovery, &Kavri::CrashRecovery::unrecovered, fallback, &Kavri::PageFallback::rendererLost);
+    d->navigationGuard = new NavigationGuard(d->eventDispatch, url, this);
+    connect(d->navigationGuard, &NavigationGuard::documentRefused, this, &WebEngineView::bridgeRefused);
+    d->lifecycle = new PageLifecycle(d->eventDispatch, d->channel, this);
+    connect(d->lifecycle, &PageLifecycle::pageConnected, this, &WebEngineView::pageConnected);
+    connect(d->lifecycle, &PageLifecycle::pageGone, this, &WebEngineView::pageGone);
+    connect(&d->eventDispatch->outbox(), &Outbox::overflowed, this, &WebEngineView::pushesDropped);
+    d->background = new PageBackground(this);
+    d->fallback = new PageFallback(
+        this, [guard = d->navigationGuard](const QUrl &url) { return guard->policy().allows(url); });
+    connect(this, &WebEngineView::bridgeRefused, d->fallback, &PageFallback::documentRefused);
+    connect(d->fallback, &PageFallback::coveringChanged, d->background, &PageBackground::setCovered);
+    d->recovery = new CrashRecovery(this);
+    connect(d->recovery, &CrashRecovery::unrecovered, d->fallback, &PageFallback::rendererLost);
     // Uploads of large files: the page hands over its blob's URL.
-    auto *blobs = new Kavri::BlobReader(this);
-    eventDispatch->setBlobReader([blobs](const QString &url, std::size_t limit, WebEventDispatch::BlobDone done) {
+    auto *blobs = new BlobReader(this);
+    d->eventDispatch->setBlobReader([blobs](const QString &url, std::size_t limit, WebEventDispatch::BlobDone done) {
         return blobs->read(url, limit, std::move(done));
     });
     if (bulk) {
-        WebEventDispatch *const dispatch = eventDispatch;
-        eventDispatch->setBulkOutlet(
+        WebEventDispatch *const dispatch = d->eventDispatch;
+        d->eventDispatch->setBulkOutlet(
             [dispatch](std::string &&utf8) {
                 // For the document that holds the page now, at the address it committed with.
-                return Kavri::BulkBodies::instance().keep(std::move(utf8), dispatch->documents().origin(), dispatch);
+                return BulkBodies::instance().keep(std::move(utf8), dispatch->documents().origin(), dispatch);
             },
-            [dispatch] { Kavri::BulkBodies::instance().forget(dispatch); });
+            [dispatch] { BulkBodies::instance().forget(dispatch); });
     }
     // A menu position from the page is in CSS pixels of the viewport.
-    eventDispatch->setPagePointMapper(
+    d->eventDispatch->setPagePointMapper(
         [this](const QPointF &point) { return mapToGlobal((point * zoomFactor()).toPoint()); });
-    safety = new Kavri::PageSafety(
-        navigationGuard,
-        [dispatch = QPointer<WebEventDispatch>(eventDispatch)] {
+    d->safety = new PageSafety(
+        d->navigationGuard,
+        [dispatch = QPointer<WebEventDispatch>(d->eventDispatch)] {
             if (!dispatch)
                 return true;
-            const Kavri::DocumentLife &documents = dispatch->documents();
+            const DocumentLife &documents = dispatch->documents();
             return documents.current() != 0 && !documents.isAllowed();
         },
         this);
     if (!page)
-        page = new Kavri::WebPage(safety, this);
+        page = new WebPage(d->safety, this);
     else if (!page->parent())
         page->setParent(this);
     QWebEngineView::setPage(page);
     // Before the load, so the page's first script finds the object.
-    preparePage(this->page());
+    d->preparePage(this->page());
 
     // Page menus go through the dispatcher's "context-menu" request instead.
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -97,17 +100,19 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground, true);
 
     // First receiver: the host's handlers see the regions already taken in.
-    addSystemEventHandle(this);
+    connectSystemEventHandler(this, [view = d.get()](const std::string &eventName, json &parameter) {
+        return view->takeTitleBarReport(eventName, parameter);
+    });
 }
 
 WebEngineView::~WebEngineView()
 {
     // The dispatcher outlives this part of the object while QWidget deletes
     // its children; an owned module's destructor must not reach onMessage then.
-    QObject::disconnect(eventDispatch, nullptr, this, nullptr);
+    QObject::disconnect(d->eventDispatch, nullptr, this, nullptr);
     // Large texts are kept for this view's page, which goes now.
-    Kavri::BulkBodies::instance().forget(eventDispatch);
-    eventDispatch->setBulkOutlet(nullptr, nullptr);
+    BulkBodies::instance().forget(d->eventDispatch);
+    d->eventDispatch->setBulkOutlet(nullptr, nullptr);
 }
 
 void WebEngineView::setPage(QWebEnginePage *page)
@@ -119,158 +124,146 @@ void WebEngineView::setPage(QWebEnginePage *page)
     if (previous && previous != current)
         previous->setWebChannel(nullptr); // it no longer speaks for the view
     // Its regions belong to the document that is gone.
-    titleRects.clear();
-    preparePage(current);
+    d->titleRects.clear();
+    d->preparePage(current);
 }
 
-void WebEngineView::preparePage(QWebEnginePage *page)
+void WebEngineViewPrivate::preparePage(QWebEnginePage *page)
 {
     page->settings()->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
     // Before the page loads anything: kavri://app/ serves a bundle embedded
     // under :/app unless the host installed its own handler on the profile.
-    Kavri::installAppSchemeIfMissing(page->profile());
+    installAppSchemeIfMissing(page->profile());
     page->setWebChannel(channel);
     background->apply();
     navigationGuard->watch(page);
     lifecycle->watch(page);
     safety->watch(page);
     fallback->watch(page);
-    Kavri::serveBulkBodies(page->profile());
+    serveBulkBodies(page->profile());
 }
 
-void WebEngineView::addEventModule(EventModule *eventModule, bool deleted)
+void WebEngineView::addEventModule(EventModule *eventModule, Ownership ownership)
 {
-    eventDispatch->registerModule(eventModule, deleted);
+    d->eventDispatch->addEventModule(eventModule, ownership);
 }
 
-void WebEngineView::addEventModule(EventModule *eventModule, bool deleted, const QList<QUrl> &origins)
+void WebEngineView::addEventModule(EventModule *eventModule, Ownership ownership, const QList<QUrl> &origins)
 {
-    eventDispatch->registerModule(eventModule, deleted, std::vector<QUrl>(origins.begin(), origins.end()));
+    d->eventDispatch->addEventModule(eventModule, ownership, std::vector<QUrl>(origins.begin(), origins.end()));
 }
 
 quint64 WebEngineView::droppedPushCount() const
 {
-    return eventDispatch->outbox().droppedCount();
+    return d->eventDispatch->outbox().droppedCount();
 }
 
-void WebEngineView::addSystemEventHandle(QObject *receiver)
+void WebEngineView::addSystemEventHandler(QObject *receiver)
 {
-    QObject::connect(eventDispatch, SIGNAL(kavriSystemEvent(const std::string&, json&)),
+    QObject::connect(d->eventDispatch, SIGNAL(kavriSystemEvent(const std::string&, json&)),
                      receiver, SLOT(onMessage(const std::string&, json&)));
 }
 
 QMetaObject::Connection WebEngineView::connectSystemEventHandler(const QObject *context, SystemEventHandler handler)
 {
     // With the view as context the destructor's disconnect covers it too.
-    return QObject::connect(eventDispatch, &WebEventDispatch::kavriSystemEvent, context ? context : this,
+    return QObject::connect(d->eventDispatch, &WebEventDispatch::kavriSystemEvent, context ? context : this,
                             std::move(handler));
 }
 
 QUrl WebEngineView::applicationUrl() const
 {
-    return navigationGuard->home();
+    return d->navigationGuard->home();
 }
 
 void WebEngineView::allowOrigin(const QUrl &url)
 {
-    navigationGuard->policy().allowOrigin(url);
-    navigationGuard->reconsider();
+    d->navigationGuard->policy().allowOrigin(url);
+    d->navigationGuard->reconsider();
 }
 
 void WebEngineView::allowFileDirectory(const QString &directory)
 {
-    navigationGuard->policy().allowFileDirectory(directory);
-    navigationGuard->reconsider();
+    d->navigationGuard->policy().allowFileDirectory(directory);
+    d->navigationGuard->reconsider();
 }
 
 void WebEngineView::setOriginCheckEnabled(bool enabled)
 {
-    navigationGuard->policy().setEnabled(enabled);
-    navigationGuard->reconsider();
+    d->navigationGuard->policy().setEnabled(enabled);
+    d->navigationGuard->reconsider();
 }
 
 bool WebEngineView::isOriginCheckEnabled() const
 {
-    return navigationGuard->policy().isEnabled();
+    return d->navigationGuard->policy().isEnabled();
 }
 
 void WebEngineView::setNavigationRestricted(bool restricted)
 {
-    navigationGuard->setNavigationRestricted(restricted);
+    d->navigationGuard->setNavigationRestricted(restricted);
 }
 
 bool WebEngineView::isNavigationRestricted() const
 {
-    return navigationGuard->isNavigationRestricted();
+    return d->navigationGuard->isNavigationRestricted();
 }
 
 void WebEngineView::allowExternalScheme(const QString &scheme)
 {
-    safety->allowExternalScheme(scheme);
+    d->safety->allowExternalScheme(scheme);
 }
 
 void WebEngineView::setPermissionPolicy(PermissionPolicy policy)
 {
-    safety->setPermissionPolicy(std::move(policy));
+    d->safety->setPermissionPolicy(std::move(policy));
 }
 
 void WebEngineView::setCrashRecoveryEnabled(bool enabled)
 {
-    recovery->setEnabled(enabled);
+    d->recovery->setEnabled(enabled);
 }
 
 bool WebEngineView::isCrashRecoveryEnabled() const
 {
-    return recovery->isEnabled();
+    return d->recovery->isEnabled();
 }
 
 void WebEngineView::setPageFallback(bool enabled, const QString &styleSheet)
 {
     if (!styleSheet.isNull())
-        fallback->setStyleSheet(styleSheet);
-    fallback->setFallbackEnabled(enabled);
+        d->fallback->setStyleSheet(styleSheet);
+    d->fallback->setFallbackEnabled(enabled);
 }
 
 bool WebEngineView::isPageFallbackEnabled() const
 {
-    return fallback->isFallbackEnabled();
+    return d->fallback->isFallbackEnabled();
 }
 
 bool WebEngineView::checkTitleBar(QPoint pos)
 {
     // The page that reported the regions is not what the user sees now.
-    if (fallback->isVisible())
-        return fallback->isTitleBar(pos);
-    return Kavri::matchTitleBar(titleRects, mapFromGlobal(pos));
+    if (d->fallback->isVisible())
+        return d->fallback->isTitleBar(pos);
+    return matchTitleBar(d->titleRects, mapFromGlobal(pos));
 }
 
 bool WebEngineView::checkMaximizeButton(QPoint pos)
 {
-    if (fallback->isVisible())
+    if (d->fallback->isVisible())
         return false;
     // Asked on every hit test; most pages mark no button, so no mapping then.
-    if (maximizeButton.isEmpty())
+    if (d->maximizeButton.isEmpty())
         return false;
-    return Kavri::matchMaximizeButton(titleRects, maximizeButton, mapFromGlobal(pos));
+    return matchMaximizeButton(d->titleRects, d->maximizeButton, mapFromGlobal(pos));
 }
 
-bool WebEngineView::onMessage(const std::string &eventName, json &parameter)
+bool WebEngineViewPrivate::takeTitleBarReport(const std::string &eventName, json &parameter)
 {
     if (eventName != "titlebar-hover")
         return false;
-    return Kavri::parseTitleBarRegions(parameter, titleRects, &maximizeButton);
+    return parseTitleBarRegions(parameter, titleRects, &maximizeButton);
 }
 
-bool WebEngineView::eventFilter(QObject *, QEvent *)
-{
-    return false;
-}
-
-void WebEngineView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-}
-
-void WebEngineView::updateRect(int)
-{
-}
+} // namespace Kavri

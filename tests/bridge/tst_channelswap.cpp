@@ -94,7 +94,7 @@ void TestChannelSwap::answersLikeThePlainText()
     QFETCH(QString, text);
     WebEventDispatch dispatch(nullptr);
     KavriTest::EchoModule echo;
-    dispatch.addEventModule(&echo, false);
+    dispatch.addEventModule(&echo, Kavri::Ownership::HostOwns);
     QCOMPARE(dispatch.msgToQtSwapped(Kavri::swapChannelText(text)), dispatch.msgToQt(text));
 }
 

@@ -310,7 +310,7 @@ void TestDeferredReply::dispatcherDestroyedDuringTheCall()
 {
     // The host's own module, so that it outlives its dispatcher.
     const auto host = std::make_unique<ScriptedModule>("host");
-    dispatcher->addEventModule(host.get(), false);
+    dispatcher->addEventModule(host.get(), Kavri::Ownership::HostOwns);
     WebEventDispatch *raw = dispatcher.get();
     host->handler = [this](const std::string &, json &envelope) {
         taken.push_back(DeferredReply::take(envelope));

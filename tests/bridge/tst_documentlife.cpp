@@ -82,7 +82,7 @@ void TestDocumentLife::init()
         taken.push_back(DeferredReply::take(envelope));
         return true;
     };
-    dispatcher->registerModule(module, true);
+    dispatcher->addEventModule(module, Kavri::Ownership::ViewOwns);
 }
 
 void TestDocumentLife::cleanup()
@@ -305,9 +305,7 @@ void TestDocumentLife::modulesLimitedToOrigins()
         return true;
     };
     limited->filler = [&seenByMenu](const json &, QMenu *) { seenByMenu = EventModule::callerOrigin().toString(); };
-    dispatcher->registerModule(limited, true, {QUrl(QStringLiteral("https://app.example/"))});
-    // The page may register no module over the host's, nor lift the limit.
-    dispatcher->addEventModule(limited, true);
+    dispatcher->addEventModule(limited, Kavri::Ownership::ViewOwns, {QUrl(QStringLiteral("https://app.example/"))});
     dispatcher->documents().begin(document, true);
     QCOMPARE(dispatcher->msgToQt(request("limited")), reply);
     QCOMPARE(seen, origin);

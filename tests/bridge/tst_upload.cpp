@@ -73,7 +73,7 @@ void TestUpload::init()
 {
     dispatch = std::make_unique<WebEventDispatch>(nullptr);
     sink = std::make_unique<SinkModule>();
-    dispatch->addEventModule(sink.get(), false);
+    dispatch->addEventModule(sink.get(), Kavri::Ownership::HostOwns);
 }
 
 void TestUpload::cleanup()

@@ -154,12 +154,11 @@ private Q_SLOTS:
     void replacingOwnedModuleDeletesIt();
     void replacingHostModuleKeepsItAlive();
     void reRegisteringOwnedModuleKeepsIt();
-    void flaglessSlotFormTakesOwnership();
     void destructionDeletesOnlyOwnedModules();
     void destructionDeletesEachModuleOnce_data();
     void destructionDeletesEachModuleOnce();
     void replacementSparesWhatOthersHold();
-    void addEventModuleIgnoresNullAndForeignObjects();
+    void addEventModuleIgnoresNull();
     void destroyedHostModuleIsForgotten();
     void sendFollowsLatestRegistration();
     void sendWithoutLiveDispatcherDoesNothing();
@@ -413,12 +412,11 @@ void TestWebEventDispatch::moduleFailures()
 void TestWebEventDispatch::pageFacingMetaObject()
 {
     const QMetaObject &meta = WebEventDispatch::staticMetaObject;
-    QCOMPARE(meta.className(), "WebEventDispatch");
+    QCOMPARE(meta.className(), "Kavri::WebEventDispatch");
     const int first = meta.methodOffset();
     const QByteArrayList expected = {
         "signalToWeb(QString)", "kavriSystemEvent(std::string,json&)", "replyToWeb(QString)", "msgToQt(QString)",
-        "sysmsgToQt(QString)", "addEventModule(EventModule*,bool)", "addEventModule(EventModule*)",
-        "msgToQtSwapped(QString)", "acceptBulk()",
+        "sysmsgToQt(QString)", "msgToQtSwapped(QString)", "acceptBulk()",
     };
     QCOMPARE(meta.methodCount() - first, expected.size());
     for (int i = 0; i < expected.size(); ++i) {
@@ -428,7 +426,6 @@ void TestWebEventDispatch::pageFacingMetaObject()
     }
     QCOMPARE(meta.method(first).parameterNames(), QByteArrayList{"json"});
     QCOMPARE(meta.method(first + 2).parameterNames(), QByteArrayList{"json"});
-    QCOMPARE(meta.method(first + 5).parameterNames(), (QByteArrayList{"eventModule", "deleted"}));
 }
 
 void TestWebEventDispatch::replacingOwnedModuleDeletesIt()
@@ -440,9 +437,9 @@ void TestWebEventDispatch::replacingOwnedModuleDeletesIt()
     auto *second = new ScriptedModule("demo");
     second->watch(&graveyard, "second");
     second->handler = handlerFor(Answer::RespondN2);
-    dispatcher.addEventModule(first, true);
+    dispatcher.addEventModule(first, Kavri::Ownership::ViewOwns);
 
-    dispatcher.addEventModule(second, false);
+    dispatcher.addEventModule(second, Kavri::Ownership::HostOwns);
     QCOMPARE(graveyard, Graveyard{"first"});
     QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":"demo"})")), QStringLiteral(R"({"data":{"n":2}})"));
     delete second;
@@ -455,7 +452,7 @@ void TestWebEventDispatch::replacingHostModuleKeepsItAlive()
     first.handler = handlerFor(Answer::AcceptSilently);
     auto *second = new ScriptedModule("demo");
     second->handler = handlerFor(Answer::RespondN2);
-    dispatcher.addEventModule(&first, false);
+    dispatcher.addEventModule(&first, Kavri::Ownership::HostOwns);
 
     dispatcher.addEventModule(second);
     QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":"demo"})")), QStringLiteral(R"({"data":{"n":2}})"));
@@ -476,28 +473,13 @@ void TestWebEventDispatch::reRegisteringOwnedModuleKeepsIt()
         auto *module = new ScriptedModule("demo");
         module->watch(&graveyard, "demo");
         module->handler = handlerFor(Answer::RespondN2);
-        dispatcher.addEventModule(module, true);
-        dispatcher.addEventModule(module, true);
+        dispatcher.addEventModule(module, Kavri::Ownership::ViewOwns);
+        dispatcher.addEventModule(module, Kavri::Ownership::ViewOwns);
         dispatcher.addEventModule(module);
 
         QVERIFY(graveyard.empty());
         QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":"demo"})")), QStringLiteral(R"({"data":{"n":2}})"));
     }
-    QCOMPARE(graveyard, Graveyard{"demo"});
-}
-
-void TestWebEventDispatch::flaglessSlotFormTakesOwnership()
-{
-    Graveyard graveyard;
-    auto *dispatcher = new WebEventDispatch(nullptr);
-    auto *module = new ScriptedModule("demo");
-    module->watch(&graveyard, "demo");
-    module->handler = handlerFor(Answer::AcceptSilently);
-
-    // The form the page reaches when it leaves out the flag.
-    QVERIFY(QMetaObject::invokeMethod(dispatcher, "addEventModule", Q_ARG(EventModule *, module)));
-    QCOMPARE(dispatcher->msgToQt(QStringLiteral(R"({"module":"demo"})")), QStringLiteral("{}"));
-    delete dispatcher;
     QCOMPARE(graveyard, Graveyard{"demo"});
 }
 
@@ -511,9 +493,9 @@ void TestWebEventDispatch::destructionDeletesOnlyOwnedModules()
     owned1->watch(&graveyard, "a");
     owned2->watch(&graveyard, "b");
     hosted.watch(&graveyard, "c");
-    dispatcher->addEventModule(owned1, true);
-    dispatcher->addEventModule(owned2, true);
-    dispatcher->addEventModule(&hosted, false);
+    dispatcher->addEventModule(owned1, Kavri::Ownership::ViewOwns);
+    dispatcher->addEventModule(owned2, Kavri::Ownership::ViewOwns);
+    dispatcher->addEventModule(&hosted, Kavri::Ownership::HostOwns);
 
     delete dispatcher;
     std::sort(graveyard.begin(), graveyard.end());
@@ -570,7 +552,7 @@ void TestWebEventDispatch::destructionDeletesEachModuleOnce()
         break;
     case Entanglement::ShareHeldByHostModule:
         hostModule.reset(holder("host"));
-        dispatcher->addEventModule(hostModule.get(), false);
+        dispatcher->addEventModule(hostModule.get(), Kavri::Ownership::HostOwns);
         break;
     case Entanglement::DestructorDeletesPartner: {
         auto *b = new PartnerModule("b");
@@ -624,7 +606,7 @@ void TestWebEventDispatch::replacementSparesWhatOthersHold()
     QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":""})")), noModule);
 }
 
-void TestWebEventDispatch::addEventModuleIgnoresNullAndForeignObjects()
+void TestWebEventDispatch::addEventModuleIgnoresNull()
 {
     Graveyard graveyard;
     WebEventDispatch dispatcher(nullptr);
@@ -634,15 +616,7 @@ void TestWebEventDispatch::addEventModuleIgnoresNullAndForeignObjects()
     dispatcher.addEventModule(module);
 
     dispatcher.addEventModule(nullptr);
-    dispatcher.addEventModule(nullptr, false);
-    // The web channel hands over whatever object the page names, unchecked.
-    QObject *foreign[] = {&dispatcher, this};
-    for (QObject *object : foreign) {
-        const QGenericArgument asModule("EventModule*", &object);
-        const bool owned = true;
-        QVERIFY(QMetaObject::invokeMethod(&dispatcher, "addEventModule", asModule, QGenericArgument("bool", &owned)));
-        QVERIFY(QMetaObject::invokeMethod(&dispatcher, "addEventModule", asModule));
-    }
+    dispatcher.addEventModule(nullptr, Kavri::Ownership::HostOwns);
 
     QVERIFY(graveyard.empty());
     QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":"demo"})")), QStringLiteral(R"({"data":{"n":2}})"));
@@ -655,8 +629,8 @@ void TestWebEventDispatch::destroyedHostModuleIsForgotten()
     WebEventDispatch second(nullptr);
     auto *module = new ScriptedModule("demo");
     module->handler = handlerFor(Answer::AcceptSilently);
-    first.addEventModule(module, false);
-    second.addEventModule(module, false);
+    first.addEventModule(module, Kavri::Ownership::HostOwns);
+    second.addEventModule(module, Kavri::Ownership::HostOwns);
     const QString request = QStringLiteral(R"({"module":"demo"})");
     QCOMPARE(first.msgToQt(request), QStringLiteral("{}"));
 
@@ -678,8 +652,8 @@ void TestWebEventDispatch::sendFollowsLatestRegistration()
     WebEventDispatch second(nullptr);
     ScriptedModule module("demo");
     module.handler = handlerFor(Answer::AcceptSilently);
-    first.addEventModule(&module, false);
-    second.addEventModule(&module, false);
+    first.addEventModule(&module, Kavri::Ownership::HostOwns);
+    second.addEventModule(&module, Kavri::Ownership::HostOwns);
     QSignalSpy toFirst(&first, &WebEventDispatch::signalToWeb);
     QSignalSpy toSecond(&second, &WebEventDispatch::signalToWeb);
 
@@ -705,7 +679,7 @@ void TestWebEventDispatch::sendWithoutLiveDispatcherDoesNothing()
     ScriptedModule orphan("orphan");
     {
         WebEventDispatch gone(nullptr);
-        gone.addEventModule(&orphan, false);
+        gone.addEventModule(&orphan, Kavri::Ownership::HostOwns);
     }
     orphan.send("tick");
     orphan.send("tick", 1);

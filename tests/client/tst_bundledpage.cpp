@@ -48,7 +48,7 @@ void TestBundledPage::bundleTalksToTheHost()
     view.addEventModule(calc);
     view.addEventModule(new WindowModule(&view));
     json systemEvent;
-    view.addSystemEventHandle([&systemEvent](const std::string &event, json &envelope) {
+    view.addSystemEventHandler([&systemEvent](const std::string &event, json &envelope) {
         if (event != "bundled")
             return false;
         systemEvent = envelope;

@@ -278,15 +278,15 @@ void TestKavriClient::initTestCase()
         }
         return true;
     });
-    view->addEventModule(requestModule, true);
+    view->addEventModule(requestModule, Kavri::Ownership::ViewOwns);
     clock = new EventModule("clock");
-    view->addEventModule(clock, true);
+    view->addEventModule(clock, Kavri::Ownership::ViewOwns);
     menuModule = new MenuModule;
-    view->addEventModule(menuModule, true);
-    view->addEventModule(new LaterModule, true);
+    view->addEventModule(menuModule, Kavri::Ownership::ViewOwns);
+    view->addEventModule(new LaterModule, Kavri::Ownership::ViewOwns);
     auto *commands = new CommandModule("cmd");
     commands->command("add", {"a", "b"}, [](int a, int b) { return a + b; });
-    view->addEventModule(commands, true);
+    view->addEventModule(commands, Kavri::Ownership::ViewOwns);
 
     auto *dispatch = view->findChild<WebEventDispatch *>();
     QVERIFY(dispatch);

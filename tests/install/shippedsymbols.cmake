@@ -14,8 +14,8 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "${NM} failed on ${LIBRARY}: ${errors}")
 endif()
 # An empty or foreign listing would pass every check below.
-if(NOT symbols MATCHES "QFramelessHelper::nativeEvent")
-    message(FATAL_ERROR "${LIBRARY} does not look like Kavri: no QFramelessHelper::nativeEvent")
+if(NOT symbols MATCHES "Kavri::FramelessHelper::nativeEvent")
+    message(FATAL_ERROR "${LIBRARY} does not look like Kavri: no Kavri::FramelessHelper::nativeEvent")
 endif()
 
 set(forbidden "[Ee]mulat" "KavriTest::")

@@ -129,7 +129,7 @@ void TestEventModule::pushEnvelopes()
     WebEventDispatch other(nullptr);
     WebEventDispatch own(nullptr);
     ScriptedModule module(moduleName.toStdString());
-    own.addEventModule(&module, false);
+    own.addEventModule(&module, Kavri::Ownership::HostOwns);
     QSignalSpy toOther(&other, &WebEventDispatch::signalToWeb);
     QSignalSpy toOwn(&own, &WebEventDispatch::signalToWeb);
 
@@ -170,7 +170,7 @@ void TestEventModule::invalidUtf8PushesThrow()
 
     WebEventDispatch dispatcher(nullptr);
     ScriptedModule module(moduleName.toStdString());
-    dispatcher.addEventModule(&module, false);
+    dispatcher.addEventModule(&module, Kavri::Ownership::HostOwns);
     QSignalSpy pushes(&dispatcher, &WebEventDispatch::signalToWeb);
     const json data = {{"text", "ok \xc3\x28"}};
     const std::string eventName = event.toStdString();
@@ -328,8 +328,8 @@ void TestEventModule::shareHeldByTwoModules()
     auto *b = new ScriptedModule("b");
     a->addShareEventModule(share);
     b->addShareEventModule(share);
-    dispatcher.addEventModule(a, false);
-    dispatcher.addEventModule(b, false);
+    dispatcher.addEventModule(a, Kavri::Ownership::HostOwns);
+    dispatcher.addEventModule(b, Kavri::Ownership::HostOwns);
 
     delete a;
     QVERIFY(graveyard.empty());
@@ -498,13 +498,13 @@ void TestEventModule::signalModuleIgnoresContextMenus()
 
 void TestEventModule::systemEventModule()
 {
-    QCOMPARE(EventModule::staticMetaObject.className(), "EventModule");
-    QCOMPARE(ShareEventModule::staticMetaObject.className(), "ShareEventModule");
-    QCOMPARE(SignalEventModule::staticMetaObject.className(), "SignalEventModule");
+    QCOMPARE(EventModule::staticMetaObject.className(), "Kavri::EventModule");
+    QCOMPARE(ShareEventModule::staticMetaObject.className(), "Kavri::ShareEventModule");
+    QCOMPARE(SignalEventModule::staticMetaObject.className(), "Kavri::SignalEventModule");
 
     WebEventDispatch dispatcher(nullptr);
     auto *bare = new SystemEventModule;
-    QCOMPARE(bare->metaObject()->className(), "EventModule");
+    QCOMPARE(bare->metaObject()->className(), "Kavri::EventModule");
     dispatcher.addEventModule(bare);
     const QString request = QStringLiteral(R"({"module":"SystemEventModule","event":"ping"})");
     QCOMPARE(dispatcher.msgToQt(request), noHandler);

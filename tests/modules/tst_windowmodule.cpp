@@ -152,7 +152,7 @@ void TestWindowModule::requests()
 
     WebEventDispatch dispatch(nullptr);
     auto *module = new WindowModule(&window);
-    dispatch.addEventModule(module, true);
+    dispatch.addEventModule(module, Kavri::Ownership::ViewOwns);
     QSignalSpy pushed(&dispatch, &WebEventDispatch::signalToWeb);
     std::vector<json> changed;
     connect(module, &WindowModule::stateChanged, this, [&changed](const json &state) { changed.push_back(state); });
@@ -175,7 +175,7 @@ void TestWindowModule::changesFromOutsideArePushed()
     QWidget window;
     QVERIFY(showAndWait(window));
     WebEventDispatch dispatch(nullptr);
-    dispatch.addEventModule(new WindowModule(&window), true);
+    dispatch.addEventModule(new WindowModule(&window), Kavri::Ownership::ViewOwns);
     QSignalSpy pushed(&dispatch, &WebEventDispatch::signalToWeb);
 
     window.showFullScreen();
@@ -197,7 +197,7 @@ void TestWindowModule::windowManagerMaximiseIsPushed()
     QVERIFY(showAndWait(window));
     QTRY_VERIFY(window.frameGeometry().top() < window.geometry().top());
     WebEventDispatch dispatch(nullptr);
-    dispatch.addEventModule(new WindowModule(&window), true);
+    dispatch.addEventModule(new WindowModule(&window), Kavri::Ownership::ViewOwns);
     QSignalSpy pushed(&dispatch, &WebEventDispatch::signalToWeb);
 
     const QPoint titleBar((window.frameGeometry().left() + window.frameGeometry().right()) / 2,
@@ -222,7 +222,7 @@ void TestWindowModule::closeComesAfterTheReply()
     window->setAttribute(Qt::WA_DeleteOnClose);
     QVERIFY(showAndWait(*window));
     WebEventDispatch dispatch(nullptr);
-    dispatch.addEventModule(new WindowModule(window), true);
+    dispatch.addEventModule(new WindowModule(window), Kavri::Ownership::ViewOwns);
 
     QCOMPARE(request(dispatch, "close"), json({{"data", stateJson(QStringLiteral("normal"))}}));
     QVERIFY(window && window->isVisible());
@@ -235,7 +235,7 @@ void TestWindowModule::otherEventsGoToTheShares()
     WebEventDispatch dispatch(nullptr);
     auto *module = new WindowModule(&window);
     module->addShareEventModule(new CountShare);
-    dispatch.addEventModule(module, true);
+    dispatch.addEventModule(module, Kavri::Ownership::ViewOwns);
 
     QCOMPARE(request(dispatch, "count"), json({{"data", 1}}));
     QCOMPARE(request(dispatch, "fly"), json({{"error", "fly have not any handler"}}));
@@ -247,7 +247,7 @@ void TestWindowModule::aGoneWindowIsAnError()
     auto *window = new QWidget;
     WindowModule module(window);
     WebEventDispatch dispatch(nullptr);
-    dispatch.addEventModule(&module, false);
+    dispatch.addEventModule(&module, Kavri::Ownership::HostOwns);
     delete window;
 
     QCOMPARE(module.window(), nullptr);
@@ -263,7 +263,7 @@ void TestWindowModule::dyingWithItsWindow()
     auto *window = new QWidget;
     auto *dispatch = new WebEventDispatch(window);
     QPointer<WindowModule> module = new WindowModule(window);
-    dispatch->addEventModule(module, true);
+    dispatch->addEventModule(module, Kavri::Ownership::ViewOwns);
     QVERIFY(showAndWait(*window));
     window->showMaximized();
     delete window;
@@ -286,11 +286,11 @@ void TestWindowModule::receiverDeletesDuringTheRequest()
     QVERIFY(showAndWait(window));
     auto *dispatch = new WebEventDispatch(nullptr);
     QPointer<WindowModule> module = new WindowModule(&window);
-    dispatch->addEventModule(module, true);
+    dispatch->addEventModule(module, Kavri::Ownership::ViewOwns);
     QPointer<WebEventDispatch> alive(dispatch);
     connect(module, &WindowModule::stateChanged, this, [&] {
         if (replaceModule)
-            dispatch->registerModule(new WindowModule(&window), true);
+            dispatch->addEventModule(new WindowModule(&window), Kavri::Ownership::ViewOwns);
         else
             delete dispatch;
     });

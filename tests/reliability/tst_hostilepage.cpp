@@ -132,7 +132,7 @@ private Q_SLOTS:
     void deepNesting();
     void awkwardCharacters_data();
     void awkwardCharacters();
-    void addEventModuleWithJunk();
+    void pageCannotAddModules();
     void deleteLaterFromPage();
     void navigationWithRequestsInFlight();
     void deferredFloodWithTheViewDroppedMidFlight();
@@ -355,7 +355,7 @@ void TestHostilePage::awkwardCharacters()
     verifyStillAnswering();
 }
 
-void TestHostilePage::addEventModuleWithJunk()
+void TestHostilePage::pageCannotAddModules()
 {
     run(text(R"(
         window.result = null;
@@ -369,9 +369,8 @@ void TestHostilePage::addEventModuleWithJunk()
         });
     )"));
     const QVariantMap result = waitForResult().toMap();
-    qInfo("addEventModule called %d times with junk, %d refused by the page's client: %s",
-          result.value(QStringLiteral("calls")).toInt(), result.value(QStringLiteral("thrown")).toInt(),
-          qPrintable(result.value(QStringLiteral("reply")).toString()));
+    // Registering modules is the host's: the channel does not publish it.
+    QCOMPARE(result.value(QStringLiteral("thrown")).toInt(), result.value(QStringLiteral("calls")).toInt());
     QCOMPARE(result.value(QStringLiteral("reply")).toString(), text(R"({"data":"after"})"));
     // The dispatcher must not have filed itself (or anything) as a module.
     QCOMPARE(ask({text(R"({"module":""})"), text(R"({"module":"WebEventDispatch"})")}),

@@ -209,7 +209,7 @@ void TestReentrancy::everythingGoesOnWhileTheMenuIsOpen()
         }
         if (tick % 11 == 0) {
             auto *hosted = new EchoModule("hosted");
-            dispatch->addEventModule(hosted, false);
+            dispatch->addEventModule(hosted, Kavri::Ownership::HostOwns);
             expect(dispatch->msgToQt(request({{"module", "hosted"}, {"data", "h"}})), QStringLiteral("{\"data\":\"h\"}"));
             delete hosted;
             ++destroyed;

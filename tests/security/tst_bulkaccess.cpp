@@ -75,7 +75,7 @@ bool TestBulkAccess::loadPage()
 void TestBulkAccess::initTestCase()
 {
     view = std::make_unique<WebEngineView>(QUrl(QStringLiteral("qrc:///bulkaccess/page.html")));
-    view->addEventModule(&echo, false);
+    view->addEventModule(&echo, Kavri::Ownership::HostOwns);
     view->resize(400, 300);
     view->show();
     dispatch = view->findChild<WebEventDispatch *>();
@@ -126,7 +126,7 @@ void TestBulkAccess::aBodyGoesWithItsDocument()
 void TestBulkAccess::pagesThatDidNotAskGetTheChannelForm()
 {
     WebEventDispatch raw(nullptr);
-    raw.addEventModule(&echo, false);
+    raw.addEventModule(&echo, Kavri::Ownership::HostOwns);
     int kept = 0;
     raw.setBulkOutlet([&](std::string &&) { return QStringLiteral("%1").arg(++kept); }, [] {});
     const QString plain = QString::fromStdString(

@@ -194,8 +194,8 @@ void TestOriginGuard::open(const QUrl &url, QWebEnginePage *page)
     // The refused documents must load to show what they get.
     view->setNavigationRestricted(false);
     secret = new SecretModule;
-    view->addEventModule(secret, true);
-    view->addSystemEventHandle(&systemEvents);
+    view->addEventModule(secret, Kavri::Ownership::ViewOwns);
+    view->addSystemEventHandler(&systemEvents);
     view->resize(640, 480);
     view->show();
 }

@@ -49,7 +49,7 @@ void TestPageAccess::refusedDocumentGetsNothing()
 {
     WebEventDispatch dispatch(nullptr);
     auto *echo = new KavriTest::EchoModule;
-    dispatch.registerModule(echo, true);
+    dispatch.addEventModule(echo, Kavri::Ownership::ViewOwns);
     SystemEventCounter receiver;
     QObject::connect(&dispatch, SIGNAL(kavriSystemEvent(const std::string&, json&)), &receiver,
                      SLOT(onMessage(const std::string&, json&)));
@@ -64,17 +64,13 @@ void TestPageAccess::refusedDocumentGetsNothing()
     QCOMPARE(receiver.calls, 0);
     // Its client learns at once that it gets nothing.
     QCOMPARE(dispatch.bridgeVersion(), 0);
-    KavriTest::EchoModule other("other");
-    dispatch.addEventModule(&other, false);
     echo->send("tick");
 
     // The host's own registration still works, and an allowed document gets all.
     KavriTest::EchoModule late("late");
-    dispatch.registerModule(&late, false);
+    dispatch.addEventModule(&late, Kavri::Ownership::HostOwns);
     dispatch.documents().begin(Page, true);
     QCOMPARE(dispatch.bridgeVersion(), 2);
-    QCOMPARE(dispatch.msgToQt(text("{\"module\":\"other\"}")),
-             text("{\"error\":\"can't find module handler\"}"));
     QCOMPARE(dispatch.msgToQt(text("{\"module\":\"late\",\"data\":2}")), text("{\"data\":2}"));
     QVERIFY(dispatch.sysmsgToQt(text("{\"event\":\"x\"}")));
     QCOMPARE(receiver.calls, 1);
@@ -121,7 +117,7 @@ void TestPageAccess::watcherSettlesOnContact()
 {
     WebEventDispatch dispatch(nullptr);
     DocumentLife &life = dispatch.documents();
-    dispatch.registerModule(new KavriTest::EchoModule, true);
+    dispatch.addEventModule(new KavriTest::EchoModule, Kavri::Ownership::ViewOwns);
     QStringList seen;
     connect(&dispatch, &WebEventDispatch::signalToWeb, this, [&seen](const QString &text) { seen << text; });
     QList<DocumentLife::Contact> contacts;

@@ -18,6 +18,6 @@ int main(int argc, char **argv)
     Kavri::OpenerModule opener{Kavri::OpenerScope()};
     Kavri::DropModule drop(nullptr);
     Kavri::ThemeModule theme;
-    const int status = CommandModule::writeTypesIfRequested(QApplication::arguments());
+    const int status = Kavri::CommandModule::writeTypesIfRequested(QApplication::arguments());
     return status >= 0 ? status : 2;
 }

@@ -47,7 +47,7 @@ QString request(const char *module, const char *event, const json &data = json()
 
 enum Service { Dialog, Clipboard, Opener, Drop, Theme };
 
-EventModule *make(Service service)
+Kavri::EventModule *make(Service service)
 {
     switch (service) {
     case Dialog:
@@ -127,17 +127,17 @@ private Q_SLOTS:
     void oneDialogAtATime();
 
 private:
-    void add(EventModule *module) { dispatcher->registerModule(module, true, {App}); }
+    void add(Kavri::EventModule *module) { dispatcher->addEventModule(module, Kavri::Ownership::ViewOwns, {App}); }
     template <typename Dialog>
     Dialog *showing() const;
 
-    std::unique_ptr<WebEventDispatch> dispatcher;
+    std::unique_ptr<Kavri::WebEventDispatch> dispatcher;
     Kavri::DialogModule *dialogs = nullptr;
 };
 
 void TestServiceGrants::init()
 {
-    dispatcher = std::make_unique<WebEventDispatch>(nullptr);
+    dispatcher = std::make_unique<Kavri::WebEventDispatch>(nullptr);
     dispatcher->documents().begin(App, true);
     dialogs = new Kavri::DialogModule(nullptr);
     add(dialogs);
@@ -201,7 +201,8 @@ void TestServiceGrants::grants()
     QFETCH(QString, reply);
     // As addTo() grants it, with the help pages added by the host.
     const QList<QUrl> origins = Kavri::serviceOrigins(App, {Help});
-    dispatcher->registerModule(make(Service(service)), true, std::vector<QUrl>(origins.begin(), origins.end()));
+    dispatcher->addEventModule(make(Service(service)), Kavri::Ownership::ViewOwns,
+                              std::vector<QUrl>(origins.begin(), origins.end()));
     dispatcher->documents().begin(document, bridgeAllows);
     const QString answer = dispatcher->msgToQt(probe(Service(service)));
     QVERIFY2(answer.startsWith(reply), qPrintable(answer));
@@ -278,7 +279,7 @@ void TestServiceGrants::fileDialogAnswersTheChoice()
         QFile file(path + QLatin1Char('/') + QLatin1String(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    QSignalSpy answers(dispatcher.get(), &WebEventDispatch::replyToWeb);
+    QSignalSpy answers(dispatcher.get(), &Kavri::WebEventDispatch::replyToWeb);
     json data{{"title", "Pick"}, {"directory", path.toStdString()}};
     const bool several = event == QLatin1String("open-several");
     if (several) {
@@ -355,7 +356,7 @@ void TestServiceGrants::messageBoxAnswersTheButton()
     QFETCH(QString, buttons);
     QFETCH(int, pressed);
     QFETCH(QString, answer);
-    QSignalSpy answers(dispatcher.get(), &WebEventDispatch::replyToWeb);
+    QSignalSpy answers(dispatcher.get(), &Kavri::WebEventDispatch::replyToWeb);
     QCOMPARE(dispatcher->msgToQt(request("dialog", "message",
                                          {{"kind", "question"},
                                           {"title", "Sure?"},
@@ -392,7 +393,7 @@ void TestServiceGrants::dialogClosesWhenNobodyWaits()
 {
     QFETCH(bool, navigate);
     QFETCH(bool, fileDialog);
-    QSignalSpy answers(dispatcher.get(), &WebEventDispatch::replyToWeb);
+    QSignalSpy answers(dispatcher.get(), &Kavri::WebEventDispatch::replyToWeb);
     const QString ask = fileDialog ? request("dialog", "open") : request("dialog", "message", {{"kind", "info"}, {"text", "x"}});
     QCOMPARE(dispatcher->msgToQt(ask), QStringLiteral("{\"deferred\":1}"));
     QPointer<QDialog> dialog = fileDialog ? static_cast<QDialog *>(showing<QFileDialog>())

@@ -62,7 +62,7 @@ private:
     Dialog *showing() const;
     void waitForPage();
 
-    std::unique_ptr<WebEngineView> view;
+    std::unique_ptr<Kavri::WebEngineView> view;
     Kavri::DialogModule *dialog = nullptr;
     Kavri::DropModule *dropModule = nullptr;
     QTemporaryDir files;
@@ -91,7 +91,7 @@ void TestServicesDesktop::initTestCase()
         QFile file(dir + QLatin1Char('/') + QLatin1String(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    view = std::make_unique<WebEngineView>(QUrl(QStringLiteral("qrc:/services/servicespage.html")));
+    view = std::make_unique<Kavri::WebEngineView>(QUrl(QStringLiteral("qrc:/services/servicespage.html")));
     const Kavri::DesktopServices services = Kavri::addDesktopServices(
         *view, Kavri::OpenerScope{{QStringLiteral("https")}, {QStringLiteral("example.com")}, {dir}});
     dialog = services.dialog;

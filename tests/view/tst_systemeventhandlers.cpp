@@ -65,15 +65,15 @@ void TestSystemEventHandlers::handlersRunAfterTheViewInOrder()
     freeCalls = &calls;
     SlotReceiver receiver(&calls);
 
-    view.addSystemEventHandle([&calls](const std::string &eventName, json &parameter) {
+    view.addSystemEventHandler([&calls](const std::string &eventName, json &parameter) {
         calls << QStringLiteral("lambda ") + QString::fromStdString(eventName);
         parameter["seen"] = true;
         return false;
     });
-    view.addSystemEventHandle(&receiver);
-    view.addSystemEventHandle(freeHandler);
+    view.addSystemEventHandler(&receiver);
+    view.addSystemEventHandler(freeHandler);
     // A by-value envelope is a legal receiver too; it sees the first one's write.
-    view.addSystemEventHandle([&calls](const std::string &, json parameter) {
+    view.addSystemEventHandler([&calls](const std::string &, json parameter) {
         calls << (parameter.value("seen", false) ? QStringLiteral("copy, seen") : QStringLiteral("copy, unseen"));
         return parameter.value("data", json()) == 1;
     });
@@ -89,7 +89,7 @@ void TestSystemEventHandlers::handlersRunAfterTheViewInOrder()
 
     // The view's own event: its regions are in before the handlers run.
     bool armed = false;
-    view.addSystemEventHandle([&view, &armed](const std::string &, json &) {
+    view.addSystemEventHandler([&view, &armed](const std::string &, json &) {
         armed = view.checkTitleBar(view.mapToGlobal(QPoint(5, 5)));
         return true;
     });
@@ -105,11 +105,11 @@ void TestSystemEventHandlers::contextEndsTheConnection()
     int withContext = 0;
     int disconnected = 0;
     auto context = std::make_unique<QObject>();
-    view.addSystemEventHandle(context.get(), [&withContext](const std::string &, json &) {
+    view.addSystemEventHandler(context.get(), [&withContext](const std::string &, json &) {
         ++withContext;
         return true;
     });
-    const QMetaObject::Connection connection = view.addSystemEventHandle([&disconnected](const std::string &, json &) {
+    const QMetaObject::Connection connection = view.addSystemEventHandler([&disconnected](const std::string &, json &) {
         ++disconnected;
         return true;
     });

@@ -9,10 +9,12 @@
 using Regions = QList<TitleRectData>;
 Q_DECLARE_METATYPE(TitleRectData)
 
+namespace Kavri {
 bool operator==(const TitleRectData &a, const TitleRectData &b)
 {
     return a.status == b.status && a.rect == b.rect;
 }
+} // namespace Kavri
 
 namespace QTest {
 template<>

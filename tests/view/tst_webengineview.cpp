@@ -57,7 +57,7 @@ json region(bool status, int x, int y, int w, int h)
 
 } // namespace
 
-// A system-event receiver as a host would add one with addSystemEventHandle().
+// A system-event receiver as a host would add one with addSystemEventHandler().
 class Receiver : public QObject
 {
     Q_OBJECT
@@ -109,6 +109,7 @@ private:
     QUrl writePage(const QString &name, const QByteArray &body);
     static WebEventDispatch *dispatcherOf(WebEngineView &view);
     static bool sysmsg(WebEngineView &view, const json &envelope);
+    static bool systemEvent(WebEngineView &view, const std::string &eventName, json &envelope);
 
     QTemporaryDir dir;
 };
@@ -142,6 +143,12 @@ bool TestWebEngineView::sysmsg(WebEngineView &view, const json &envelope)
     // bridge would refuse.
     view.setOriginCheckEnabled(false);
     return dispatcherOf(view)->sysmsgToQt(QString::fromStdString(envelope.dump()));
+}
+
+bool TestWebEngineView::systemEvent(WebEngineView &view, const std::string &eventName, json &envelope)
+{
+    // As the dispatcher tells its receivers, the view's own handler first.
+    return Q_EMIT dispatcherOf(view)->kavriSystemEvent(eventName, envelope);
 }
 
 void TestWebEngineView::firstScriptReachesDispatcher()
@@ -373,7 +380,7 @@ void TestWebEngineView::viewHandlesSystemEventsFirst()
     Receiver receiver;
     receiver.view = &view;
     receiver.probe = QPoint(10, 10);
-    view.addSystemEventHandle(&receiver);
+    view.addSystemEventHandler(&receiver);
 
     // The receiver already finds the regions taken in.
     QVERIFY(sysmsg(view, hover(json::array({region(true, 0, 0, 100, 20)}))));
@@ -400,8 +407,8 @@ void TestWebEngineView::receiverAddedTwiceRunsTwice()
     QVERIFY(!sysmsg(view, {{"event", "other"}}));
 
     Receiver receiver;
-    view.addSystemEventHandle(&receiver);
-    view.addSystemEventHandle(&receiver);
+    view.addSystemEventHandler(&receiver);
+    view.addSystemEventHandler(&receiver);
     QVERIFY(sysmsg(view, {{"event", "other"}}));
     QCOMPARE(receiver.calls, 2);
 }
@@ -425,12 +432,12 @@ void TestWebEngineView::eventNames()
 
     WebEngineView view(QUrl(QStringLiteral("about:blank")));
     json bar = hover(json::array({region(true, 0, 0, 100, 20)}));
-    QVERIFY(view.onMessage("titlebar-hover", bar));
+    QVERIFY(systemEvent(view, "titlebar-hover", bar));
 
     // A wider bar; if taken in, (150, 10) is in it.
     json wider = hover(json::array({region(true, 0, 0, 200, 20)}));
     const json sent = wider;
-    QCOMPARE(view.onMessage(eventName.toStdString(), wider), handled);
+    QCOMPARE(systemEvent(view, eventName.toStdString(), wider), handled);
     QVERIFY(view.checkTitleBar(view.mapToGlobal(QPoint(50, 10))));
     QCOMPARE(view.checkTitleBar(view.mapToGlobal(QPoint(150, 10))), handled);
     if (!handled)
@@ -468,7 +475,7 @@ void TestWebEngineView::malformedReportDisarms()
 
     // Called directly, with an envelope that is not even an object.
     json notAnObject = json::array({1, 2});
-    QVERIFY(!view.onMessage("titlebar-hover", notAnObject));
+    QVERIFY(!systemEvent(view, "titlebar-hover", notAnObject));
 }
 
 void TestWebEngineView::regionsFollowTheView()
@@ -479,7 +486,7 @@ void TestWebEngineView::regionsFollowTheView()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
     json bar = hover(json::array({region(true, 0, 0, 400, 30)}));
-    QVERIFY(view.onMessage("titlebar-hover", bar));
+    QVERIFY(systemEvent(view, "titlebar-hover", bar));
     const QPoint before = view.mapToGlobal(QPoint(10, 10));
     QVERIFY(view.checkTitleBar(before));
 
@@ -510,13 +517,28 @@ void TestWebEngineView::destructionDeletesOwnedModulesOnly()
     auto hostOwned = std::make_unique<PingModule>("c");
     QPointer<EventModule> borrowed = hostOwned.get();
     view->addEventModule(byDefault);
-    view->addEventModule(owned, true);
-    view->addEventModule(hostOwned.get(), false);
+    view->addEventModule(owned, Kavri::Ownership::ViewOwns);
+    view->addEventModule(hostOwned.get(), Kavri::Ownership::HostOwns);
+    // The former flag means the same, and the former handler name still connects.
+    QPointer<EventModule> ownedByFlag = new PingModule("d");
+    auto hostOwnedByFlag = std::make_unique<PingModule>("e");
+    QPointer<EventModule> borrowedByFlag = hostOwnedByFlag.get();
+    Receiver receiver;
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    view->addEventModule(ownedByFlag, true);
+    view->addEventModule(hostOwnedByFlag.get(), false, {});
+    view->addSystemEventHandle(&receiver);
+    QT_WARNING_POP
+    QVERIFY(sysmsg(*view, {{"event", "x"}}));
+    QCOMPARE(receiver.calls, 1);
 
     view.reset();
     QVERIFY(byDefault.isNull());
     QVERIFY(owned.isNull());
     QVERIFY(!borrowed.isNull());
+    QVERIFY(ownedByFlag.isNull());
+    QVERIFY(!borrowedByFlag.isNull());
 }
 
 KAVRI_TEST_MAIN(TestWebEngineView)

@@ -9,16 +9,16 @@ void addWrongHandler(WebEngineView &view)
 {
 #if WRONG_HANDLER == 1
     // The envelope spelled without const on the name.
-    view.addSystemEventHandle([](std::string &, json &) { return true; });
+    view.addSystemEventHandler([](std::string &, json &) { return true; });
 #elif WRONG_HANDLER == 2
     // No answer for the page.
-    view.addSystemEventHandle([](const std::string &, json &) {});
+    view.addSystemEventHandler([](const std::string &, json &) {});
 #elif WRONG_HANDLER == 3
     // A temporary envelope: writes would be lost.
-    view.addSystemEventHandle([](const std::string &, json &&) { return true; });
+    view.addSystemEventHandler([](const std::string &, json &&) { return true; });
 #elif WRONG_HANDLER == 4
     // The older slot form's parameters, one of them missing.
-    view.addSystemEventHandle(&view, [](json &) { return true; });
+    view.addSystemEventHandler(&view, [](json &) { return true; });
 #else
 #error "WRONG_HANDLER names no case"
 #endif

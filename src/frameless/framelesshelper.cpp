@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
-#include <kavri/qframelesshelper.h>
+#include <kavri/framelesshelper.h>
 
 #if defined(Q_OS_WIN)
 #include "frameless/nativeeventbackend.h"
@@ -11,8 +11,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QWidget>
 
-QFramelessHelper::QFramelessHelper(QWidget *hostWidget, QWidget *titleBarOwner, bool extendFrame,
-                                   QObject *parent)
+namespace Kavri {
+
+FramelessHelper::FramelessHelper(QWidget *hostWidget, QWidget *titleBarOwner, bool extendFrame,
+                                 QObject *parent)
     : QObject(parent)
 {
     hostWidget->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -28,19 +30,19 @@ QFramelessHelper::QFramelessHelper(QWidget *hostWidget, QWidget *titleBarOwner, 
 
     auto isTitleBar = [this](QPoint pos) { return checkTitleBar(pos); };
 #if defined(Q_OS_WIN)
-    backend = std::make_unique<Kavri::NativeEventBackend>(
+    backend = std::make_unique<NativeEventBackend>(
         hostWidget, isTitleBar, [this](QPoint pos) { return checkMaximizeButton(pos); }, extendFrame);
 #else
     // No window manager here asks hit tests: the same rules and title-bar
     // question drive its move and resize requests from the mouse events.
     Q_UNUSED(extendFrame)
-    backend = std::make_unique<Kavri::WindowManagerBackend>(hostWidget, isTitleBar);
+    backend = std::make_unique<WindowManagerBackend>(hostWidget, isTitleBar);
 #endif
 }
 
-QFramelessHelper::~QFramelessHelper() = default;
+FramelessHelper::~FramelessHelper() = default;
 
-bool QFramelessHelper::nativeEvent(const QByteArray &eventType, void *message, NativeEventResult *result)
+bool FramelessHelper::nativeEvent(const QByteArray &eventType, void *message, NativeEventResult *result)
 {
     std::intptr_t answer = 0;
     if (!result || !backend->nativeEvent(eventType, message, &answer))
@@ -48,3 +50,5 @@ bool QFramelessHelper::nativeEvent(const QByteArray &eventType, void *message, N
     *result = NativeEventResult(answer);
     return true;
 }
+
+} // namespace Kavri
