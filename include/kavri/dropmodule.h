@@ -13,8 +13,17 @@
 #include <QtCore/QStringList>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Kavri {
+
+/*! The files of one drop, as pushed. */
+struct DroppedFiles
+{
+    std::vector<std::string> paths; //!< their local paths, in the desktop's own form
+};
+KAVRI_STRUCT(DroppedFiles, paths)
 
 /*!
  * The module "drop": the web engine gives a page only the contents of the

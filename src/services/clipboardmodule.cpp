@@ -47,6 +47,7 @@ ClipboardModule::ClipboardModule()
     , d(std::make_unique<Private>())
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
+    declarePush<ClipboardFormats>("changed");
     command("read-text", [clipboard] {
         return bounded(clipboard->text(QClipboard::Clipboard), "clipboard text too large");
     });
@@ -76,7 +77,7 @@ ClipboardModule::ClipboardModule()
     // Only the formats: what another program copied is the page's to read
     // when it asks, not to be handed on every change.
     connect(clipboard, &QClipboard::dataChanged, this,
-            [this, clipboard] { send("changed", json(formatsOf(clipboard->mimeData(QClipboard::Clipboard)))); });
+            [this, clipboard] { push("changed", formatsOf(clipboard->mimeData(QClipboard::Clipboard))); });
 }
 
 ClipboardModule::~ClipboardModule() = default;

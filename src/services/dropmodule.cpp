@@ -57,6 +57,7 @@ DropModule::DropModule(WebEngineView *view)
     d->view = view;
     Private *p = d.get();
     command("paths", [p] { return strings(p->last); });
+    declarePush<DroppedFiles>("dropped");
     if (!view)
         return;
     // The web engine takes drops in a child widget of its own, made as the
@@ -90,7 +91,7 @@ bool DropModule::eventFilter(QObject *watched, QEvent *event)
             d->delivering = event;
             QTimer::singleShot(0, this, [this] { d->delivering = nullptr; });
             d->last = files;
-            send("dropped", json{{"paths", strings(files)}});
+            push("dropped", DroppedFiles{strings(files)});
         }
     }
     return CommandModule::eventFilter(watched, event);

@@ -45,6 +45,7 @@ ThemeModule::ThemeModule()
 {
     d->pushed = current();
     command("get", [] { return current(); });
+    declarePush<Theme>("changed");
     // The application's palette changes are sent to the application object.
     qApp->installEventFilter(this);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
@@ -69,7 +70,7 @@ bool ThemeModule::eventFilter(QObject *watched, QEvent *event)
         const Theme now = current();
         if (!same(now, d->pushed)) {
             d->pushed = now;
-            send("changed", json(now));
+            push("changed", now);
         }
     }
     return CommandModule::eventFilter(watched, event);

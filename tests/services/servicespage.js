@@ -24,9 +24,13 @@ function keep(name, call) {
               e => { outcomes[name] = {code: e.code, error: e.message}; });
 }
 
-for (const [module, event] of [["clipboard", "changed"], ["theme", "changed"], ["drop", "dropped"]]) {
-    kavri.on(event, (data) => { pushes.push({module, event, data}); }, {module});
-}
+// Typed by the pushes the modules declare.
+kavri.on("changed", formats => { pushes.push({module: "clipboard", event: "changed", data: {html: formats.html, text: formats.text}}); },
+         {module: "clipboard"});
+kavri.on("changed", theme => { pushes.push({module: "theme", event: "changed", data: {accent: theme.accent, scheme: theme.scheme}}); },
+         {module: "theme"});
+kavri.on("dropped", files => { pushes.push({module: "drop", event: "dropped", data: {paths: files.paths.slice()}}); },
+         {module: "drop"});
 
 // What the page itself learns of a drop: the files' names, no paths.
 window.addEventListener("dragover", e => e.preventDefault());
