@@ -262,6 +262,11 @@ def startup(figures):
     compare(figures, "start-up to channel connected", "startup/kavri", "startup/bare", " bare", goal=("<=", 1.05))
     compare(figures, "resident memory, one view", "rss/kavri", "rss/bare", " bare", goal=("<=", 2.0),
             difference=True)
+    # The page in the accessibility tree, as under a screen reader, against
+    # it left out. No goal: it is the price of being readable.
+    compare(figures, "start-up, page accessible", "a11y/startup/on", "a11y/startup/off", " off")
+    compare(figures, "round trip, page accessible", "a11y/roundtrip/on", "a11y/roundtrip/off", " off")
+    compare(figures, "resident memory, page accessible", "a11y/rss/on", "a11y/rss/off", " off", difference=True)
 
 
 def large_data(figures):

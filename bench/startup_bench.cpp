@@ -7,8 +7,14 @@
 //            warm-up of each (the first view starts Chromium)
 //   rss      the resident memory of a process holding one view with a
 //            connected page; each kind in processes of its own, alternating
+//   a11y     the same Kavri view with the page in the accessibility tree
+//            (the default on Linux) against QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY=0,
+//            with Qt's accessibility active as under a screen reader: start-up,
+//            a round trip to the renderer, resident memory; each in processes
+//            of its own, alternating, as the variable is read once
 // Run under a display (xvfb-run). Options: --repetitions N, --out FILE;
-// --rss-of kavri|bare is the child mode that prints its resident kilobytes.
+// --rss-of kavri|bare is the child mode that prints its resident kilobytes,
+// --a11y-child the one that prints "startup-ms round-trip-ms resident-kB".
 
 #include "webengineenv.h"
 
@@ -29,7 +35,9 @@
 #include <QtWebEngineWidgets/QWebEngineView>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <memory>
 
 class StartupProbe : public QObject
@@ -116,6 +124,34 @@ int rssChild(bool kavri)
     return 0;
 }
 
+int accessibilityChild()
+{
+    StartupProbe probe;
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QWebEngineView> view = makeView(true, &probe);
+    if (!waitFor(probe.seen, 30000))
+        return 1;
+    const double startupMs = double(clock.nsecsElapsed()) / 1e6;
+    // Round trips to the renderer, after the first paint, median of 21.
+    QDeadlineTimer settle(500);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::vector<double> trips;
+    for (int i = 0; i < 21; ++i) {
+        bool answered = false;
+        clock.restart();
+        view->page()->runJavaScript(QStringLiteral("document.querySelectorAll('*').length"),
+                                    [&answered](const QVariant &) { answered = true; });
+        if (!waitFor(answered, 10000))
+            return 1;
+        trips.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::sort(trips.begin(), trips.end());
+    std::printf("%f %f %ld\n", startupMs, trips[trips.size() / 2], residentKilobytes());
+    return 0;
+}
+
 QJsonObject figure(const QString &name, const QString &unit, const QJsonArray &values)
 {
     return QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("unit"), unit},
@@ -137,7 +173,11 @@ int main(int argc, char **argv)
                        QStringLiteral("file")});
     options.addOption({QStringLiteral("rss-of"), QStringLiteral("Child mode: print the resident kB of one view."),
                        QStringLiteral("kind")});
+    options.addOption({QStringLiteral("a11y-child"), QStringLiteral("Child mode: one view, its figures.")});
     options.process(app);
+
+    if (options.isSet(QStringLiteral("a11y-child")))
+        return accessibilityChild();
 
     if (options.isSet(QStringLiteral("rss-of")))
         return rssChild(options.value(QStringLiteral("rss-of")) == QLatin1String("kavri"));
@@ -176,7 +216,40 @@ int main(int argc, char **argv)
         }
     }
 
+    // On against off; the child's environment decides before it starts.
+    const char *switches[2] = {"off", "on"};
+    QJsonArray a11yStartup[2], a11yTrip[2], a11yRss[2];
+    for (int rep = 0; rep < repetitions; ++rep) {
+        for (int k = 0; k < 2; ++k) {
+            const int on = (rep % 2) ? k == 0 : k == 1;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+            if (on)
+                env.remove(QStringLiteral("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"));
+            else
+                env.insert(QStringLiteral("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"), QStringLiteral("0"));
+            QProcess child;
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--a11y-child")});
+            const bool ok = child.waitForFinished(60000) && child.exitCode() == 0;
+            const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
+            if (!ok || values.size() != 3) {
+                errors.append(QStringLiteral("a11y/%1: the child failed").arg(QLatin1String(switches[on])));
+                continue;
+            }
+            a11yStartup[on].append(values[0].toDouble());
+            a11yTrip[on].append(values[1].toDouble());
+            a11yRss[on].append(values[2].toDouble() / 1024.0);
+        }
+    }
+
     QJsonArray figures;
+    for (int on = 0; on < 2; ++on) {
+        const QString which = QLatin1String(switches[on]);
+        figures.append(figure(QStringLiteral("a11y/startup/") + which, QStringLiteral("ms"), a11yStartup[on]));
+        figures.append(figure(QStringLiteral("a11y/roundtrip/") + which, QStringLiteral("ms"), a11yTrip[on]));
+        figures.append(figure(QStringLiteral("a11y/rss/") + which, QStringLiteral("MB"), a11yRss[on]));
+    }
     for (int kavri = 0; kavri < 2; ++kavri) {
         figures.append(figure(QStringLiteral("startup/%1").arg(QLatin1String(names[kavri])), QStringLiteral("ms"),
                               startup[kavri]));

@@ -200,7 +200,11 @@ export function on<T = unknown, M extends string = string, E extends string = st
     options?: OnOptions & { module?: M }): () => void;
 
 export interface ContextMenuOptions {
-    /** Where the menu opens, in page (CSS) pixels of the viewport; at the cursor when left out. */
+    /**
+     * Where the menu opens, in page (CSS) pixels of the viewport. When left
+     * out: under the focused element if the last input was a key (the Menu
+     * key, Shift+F10, Enter), else at the cursor.
+     */
     position?: { x: number; y: number };
 }
 

@@ -536,9 +536,28 @@ function onMenuClosed(envelope) {
     waiter(typeof action === 'string' ? action : null);
 }
 
+// A menu asked for right after a key (the Menu key, Shift+F10, Enter on a
+// button) opens under the focused element: the pointer may be anywhere.
+let lastInputWasKey = false;
+if (typeof addEventListener === 'function') {
+    addEventListener('keydown', () => { lastInputWasKey = true; }, true);
+    addEventListener('pointerdown', () => { lastInputWasKey = false; }, true);
+    addEventListener('mousedown', () => { lastInputWasKey = false; }, true);
+}
+
+function focusedElementPosition() {
+    const focused = document.activeElement;
+    if (!focused || focused === document.body || focused === document.documentElement)
+        return undefined;
+    const box = focused.getBoundingClientRect();
+    return { x: box.left, y: box.bottom };
+}
+
 export async function contextMenu(module, data, options) {
     const envelope = { module: module, event: 'context-menu' };
-    const position = options && options.position;
+    let position = options && options.position;
+    if ((position === undefined || position === null) && lastInputWasKey)
+        position = focusedElementPosition();
     if (position !== undefined && position !== null)
         define(envelope, 'position', { x: position.x, y: position.y });
     let closed;

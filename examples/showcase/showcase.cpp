@@ -53,6 +53,18 @@ QImage captureFromServer(WId window)
     return QImage::fromData(import.readAllStandardOutput(), "PNG");
 }
 
+// What the compositor shows: a Wayland client cannot capture its own window
+// from it, nor learn where it is, so grim takes the whole output, which the
+// window fills on a compositor of its own (the tests' headless sway).
+QImage captureFromCompositor()
+{
+    QProcess grim;
+    grim.start(QStringLiteral("grim"), {QStringLiteral("-")});
+    if (!grim.waitForFinished(20000) || grim.exitStatus() != QProcess::NormalExit || grim.exitCode() != 0)
+        return QImage();
+    return QImage::fromData(grim.readAllStandardOutput(), "PNG");
+}
+
 } // namespace
 
 Showcase::Showcase(const Options &options)
@@ -192,18 +204,20 @@ bool Showcase::checkScreen(std::vector<std::string> &problems, bool lastLook)
         problems.push_back("no window is left to look at");
         return true;
     }
-    if (QGuiApplication::platformName() != QLatin1String("xcb")
-        || QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) {
-        std::printf("tour: screen check skipped: needs X11 and ImageMagick's import\n");
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const QString capture = wayland ? QStringLiteral("grim") : QStringLiteral("import");
+    if ((!wayland && QGuiApplication::platformName() != QLatin1String("xcb"))
+        || QStandardPaths::findExecutable(capture).isEmpty()) {
+        std::printf("tour: screen check skipped: needs X11 and ImageMagick's import, or Wayland and grim\n");
         return true;
     }
-    const QImage image = captureFromServer(window->winId());
+    const QImage image = wayland ? captureFromCompositor() : captureFromServer(window->winId());
     // The page fills the window.
     const int colours = image.isNull() ? 0 : coloursIn(image);
     if (colours < FewestPageColours) {
         if (!lastLook)
             return false;
-        problems.push_back(image.isNull() ? std::string("the window could not be captured from the X server")
+        problems.push_back(image.isNull() ? std::string("the window could not be captured from the screen")
                                           : "the screen shows nothing of the page: " + std::to_string(colours)
                                                 + " colours in the window");
         return true;

@@ -24,20 +24,28 @@
 // What the X server shows of the window, as the user sees it (a grab of the
 // widget would draw it again): the page draws dozens of colours, a window
 // that shows nothing of it one or two. Empty when it cannot tell.
+// On Wayland a client can neither capture its window nor learn where it is:
+// grim takes the compositor's whole output, which the window fills on a
+// compositor of its own.
 static QString checkScreen(QWidget *window)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")
-        || QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) {
-        QTextStream(stderr) << "self-test: screen check skipped: needs X11 and ImageMagick's import\n";
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const QString tool = wayland ? QStringLiteral("grim") : QStringLiteral("import");
+    if ((!wayland && QGuiApplication::platformName() != QLatin1String("xcb"))
+        || QStandardPaths::findExecutable(tool).isEmpty()) {
+        QTextStream(stderr) << "self-test: screen check skipped: needs X11 and ImageMagick's import, or Wayland and grim\n";
         return QString();
     }
-    QProcess import;
-    import.start(QStringLiteral("import"), {QStringLiteral("-window"), QString::number(window->winId()), QStringLiteral("png:-")});
-    const QImage image = import.waitForFinished(20000) && import.exitCode() == 0
-        ? QImage::fromData(import.readAllStandardOutput(), "PNG")
+    QProcess capture;
+    if (wayland)
+        capture.start(tool, {QStringLiteral("-")});
+    else
+        capture.start(tool, {QStringLiteral("-window"), QString::number(window->winId()), QStringLiteral("png:-")});
+    const QImage image = capture.waitForFinished(20000) && capture.exitCode() == 0
+        ? QImage::fromData(capture.readAllStandardOutput(), "PNG")
         : QImage();
     if (image.isNull())
-        return QStringLiteral("the window could not be captured from the X server");
+        return QStringLiteral("the window could not be captured from the screen");
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); y += 3) {
         for (int x = 0; x < image.width(); x += 3)

@@ -40,6 +40,12 @@ class FramelessBackend;
  * left press away from the borders; drags from the borders and the title bar
  * go to the window manager, and a double-click in the title bar maximises or
  * restores the window. There nativeEvent() answers nothing.
+ *
+ * Alt+Space opens the window's menu, which a window without frame has no
+ * longer of the system's: Restore, Move, Size, Minimise, Maximise and Close,
+ * at its top-left corner. After Move or Size the arrow keys move the window
+ * or its bottom-right corner by 10 pixels (1 with Ctrl) until Return, or
+ * Escape, which puts it back; a click ends it too.
  */
 class KAVRI_EXPORT FramelessHelper : public QObject
 {

@@ -260,6 +260,18 @@ public:
     /*! Whether the fallback may show. \sa setPageFallback() */
     bool isPageFallbackEnabled() const;
 
+    /*!
+     * With \a follows true (the default) the view's window takes the page's
+     * title (its \<title\>, as it changes), which is also what a screen reader
+     * announces for the window, unless the window's title is the host's own:
+     * one that is not empty and that the view did not put there, set before
+     * the view or after it. Clearing the title gives it back to the page.
+     * A page without a title leaves the window's as it is.
+     */
+    void setWindowTitleFollowsPage(bool follows);
+    /*! Whether the window takes the page's title. \sa setWindowTitleFollowsPage() */
+    bool windowTitleFollowsPage() const;
+
 Q_SIGNALS:
     /*!
      * Emitted, at most once per turn of the event loop, when pushes or

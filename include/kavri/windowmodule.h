@@ -40,6 +40,14 @@ class WindowModulePrivate;
  * a double-click in the title bar), the module pushes it to its page as the
  * event "state" and emits stateChanged(). Other events go to the shares, so a
  * host can attach its own window requests.
+ *
+ * On Wayland the compositor decides: a request answers with the state as it
+ * is when the request returns, and the push follows when the compositor has
+ * agreed (a maximise it refuses is never pushed). No Wayland client learns
+ * that it was minimised: there a window asked to minimise is told
+ * "minimized":true once it has lost the focus (the compositor hid it), and
+ * false again when it is active again; a compositor that ignores the request
+ * (sway) leaves it active and the page is told nothing changed.
  */
 class KAVRI_EXPORT WindowModule : public EventModule
 {

@@ -180,8 +180,13 @@ void WebEventDispatch::emitToAll(const QString &text)
     }
 }
 
-bool WebEventDispatch::admitted(Contact contact)
+bool WebEventDispatch::admitted(Contact contact, const QString *system)
 {
+    // A new document's first message: it is the judge's, never a request.
+    if (system && life.isAnnouncement(*system)) {
+        life.contact(Contact::Created);
+        return false;
+    }
     life.contact(contact);
     if (life.isAllowed())
         return true;
@@ -225,7 +230,12 @@ int WebEventDispatch::bridgeVersion()
     clientStarting = true;
     if (isSignalConnected(QMetaMethod::fromSignal(&WebEventDispatch::signalToWeb)))
         clientStarted();
-    return life.isAllowed() ? 2 : 0;
+    if (life.isAllowed())
+        return 2;
+    // Every channel init reads it, and costs the host the channel's whole
+    // description in reply: a refused document's inits count as its calls.
+    countRefused();
+    return 0;
 }
 
 void WebEventDispatch::connectNotify(const QMetaMethod &signal)
@@ -317,7 +327,9 @@ bool WebEventDispatch::acceptBulk()
     if (!admitted(Contact::Message))
         return false;
     clientStarted();
-    if (!bulkKeep)
+    // A document the bulk scheme never serves (file:) gets every text whole;
+    // a dispatcher without a view has a document without a URL.
+    if (!bulkKeep || (!life.origin().isEmpty() && !Kavri::BulkBodies::servesDocument(life.origin())))
         return false;
     bulkWanted = true;
     return true;
@@ -600,7 +612,7 @@ void WebEventDispatch::reportMenuClosed(const std::string &moduleName, const jso
 
 bool WebEventDispatch::sysmsgToQt(const QString &msg)
 {
-    if (!admitted(Contact::Message))
+    if (!admitted(Contact::Message, &msg))
         return false;
     clientStarted();
     try {

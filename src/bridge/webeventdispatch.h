@@ -164,7 +164,9 @@ private:
         json answer;
     };
 
-    bool admitted(DocumentLife::Contact contact);
+    // Whether the current document may have what it asks; \a system is the
+    // text of a sysmsgToQt, which may be a new document's announcement.
+    bool admitted(DocumentLife::Contact contact, const QString *system = nullptr);
     void countRefused();
     void handleRequest(json &request, json &reply);
     void cancelRequest(const json &cancel, json &reply);

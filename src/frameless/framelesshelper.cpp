@@ -8,6 +8,8 @@
 #include "frameless/windowmanagerbackend.h"
 #endif
 
+#include "frameless/windowmenu.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QWidget>
 
@@ -27,6 +29,9 @@ FramelessHelper::FramelessHelper(QWidget *hostWidget, QWidget *titleBarOwner, bo
     if (titleBarOwner && titleBarOwner->metaObject()->indexOfSlot("checkMaximizeButton(QPoint)") >= 0)
         connect(this, SIGNAL(checkMaximizeButton(QPoint)), titleBarOwner,
                 SLOT(checkMaximizeButton(QPoint)));
+
+    // Without a frame the window has no menu of the system's for the keyboard.
+    new Kavri::WindowMenu(hostWidget, this);
 
     auto isTitleBar = [this](QPoint pos) { return checkTitleBar(pos); };
 #if defined(Q_OS_WIN)

@@ -43,11 +43,24 @@ WindowManagerBackend::WindowManagerBackend(QWidget *host, TitleBarQuestion isTit
     : host(host)
     , isTitleBar(std::move(isTitleBar))
 {
-    host->winId(); // creates the QWindow
-    window = host->window()->windowHandle();
     onX11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    // Not creating the native window here: a geometry set on a native
+    // window before it shows leaves Qt on X11 with a wrong idea of where it
+    // is, and everything mapped to the screen (menus) off by that much.
+    attachWindow();
+    if (!window)
+        host->installEventFilter(this);
+}
+
+void WindowManagerBackend::attachWindow()
+{
     if (window)
+        return;
+    window = host->window()->windowHandle();
+    if (window) {
         window->installEventFilter(this);
+        host->removeEventFilter(this);
+    }
 }
 
 WindowManagerBackend::~WindowManagerBackend()
@@ -62,6 +75,11 @@ bool WindowManagerBackend::nativeEvent(const QByteArray &, void *, std::intptr_t
 
 bool WindowManagerBackend::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == host && !window) {
+        if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show)
+            attachWindow();
+        return false;
+    }
     if (watched != window || replaying)
         return false;
     switch (event->type()) {

@@ -59,6 +59,8 @@ private:
     bool mouseRelease(QMouseEvent *event);
     bool hover(const QMouseEvent *event);
 
+    // Watches the host's QWindow once Qt has made it.
+    void attachWindow();
     void syncWindowPosition(const QMouseEvent *event);
     FrameEdges resizeEdgesAt(QPoint global) const;
     void showResizeCursor(FrameEdges edges);

@@ -2,8 +2,11 @@
 // SPDX-License-Identifier: MIT
 #include <kavri/windowmodule.h>
 
+#include "modules/windowstaterule.h"
+
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QWidget>
 
 #include <utility>
@@ -19,15 +22,24 @@ public:
     WindowModule *const q;
     QPointer<QWidget> target;
     json lastState;
+    // Wayland: a minimise was asked and the window has not been active since.
+    bool minimizeAsked = false;
+    // A request is changing the state: one push after it, of where it ended.
+    bool changing = false;
 };
 
 namespace {
 
-json stateOf(Qt::WindowStates states)
+json stateOf(Qt::WindowStates states, bool minimized)
 {
     return {{"fullScreen", states.testFlag(Qt::WindowFullScreen)},
             {"maximized", states.testFlag(Qt::WindowMaximized)},
-            {"minimized", states.testFlag(Qt::WindowMinimized)}};
+            {"minimized", minimized}};
+}
+
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 enum class Request { None, State, Minimize, Maximize, Restore, ToggleMaximize, Close };
@@ -70,7 +82,11 @@ QWidget *WindowModule::window() const
 
 json WindowModule::state() const
 {
-    return stateOf(d->target ? d->target->windowState() : Qt::WindowNoState);
+    if (!d->target)
+        return stateOf(Qt::WindowNoState, false);
+    const Qt::WindowStates states = d->target->windowState();
+    return stateOf(states, reportedMinimized(states.testFlag(Qt::WindowMinimized), onWayland(), d->minimizeAsked,
+                                             d->target->isActiveWindow()));
 }
 
 bool WindowModule::onMessage(const std::string &eventName, json &parameter)
@@ -86,8 +102,13 @@ bool WindowModule::onMessage(const std::string &eventName, json &parameter)
     // A stateChanged() receiver may delete this module, or the window,
     // while the window changes state below.
     const QPointer<WindowModule> self(this);
+    // Qt on Wayland sets a state and drops it again within the call: the
+    // page hears of where the call ended only.
+    d->changing = true;
     switch (request) {
     case Request::Minimize:
+        if (onWayland())
+            d->minimizeAsked = true;
         window->showMinimized();
         break;
     case Request::Maximize:
@@ -110,8 +131,13 @@ bool WindowModule::onMessage(const std::string &eventName, json &parameter)
     case Request::None:
         break;
     }
-    // The calls above send WindowStateChange synchronously, so the push has
-    // gone out already and the reply agrees with it.
+    if (!self) {
+        parameter["error"] = "the window is gone";
+        return true;
+    }
+    d->changing = false;
+    // The push goes out before the reply, which agrees with it.
+    d->stateMayHaveChanged();
     if (!self) {
         parameter["error"] = "the window is gone";
         return true;
@@ -122,9 +148,13 @@ bool WindowModule::onMessage(const std::string &eventName, json &parameter)
 
 bool WindowModule::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == d->target && event->type() == QEvent::WindowStateChange) {
+    if (watched == d->target && event->type() == QEvent::ActivationChange && d->target->isActiveWindow())
+        d->minimizeAsked = false;
+    if (watched == d->target
+        && (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange)) {
         // Told last, and nothing of ours touched after: the receivers may delete us.
-        d->stateMayHaveChanged();
+        if (!d->changing)
+            d->stateMayHaveChanged();
         return false;
     }
     return EventModule::eventFilter(watched, event);

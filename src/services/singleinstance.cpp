@@ -105,6 +105,11 @@ SingleInstance::SingleInstance(const QString &key, QObject *parent)
                 peer->deleteLater();
             });
             connect(peer, &QLocalSocket::readyRead, this, [this, peer, reader] {
+                // One start per peer: whatever comes after it is not taken.
+                if (reader->state() != HandOffReader::State::NeedMore) {
+                    peer->abort();
+                    return;
+                }
                 const HandOffReader::State state = reader->feed(peer->readAll());
                 if (state == HandOffReader::State::Bad) {
                     peer->abort();
@@ -134,6 +139,10 @@ SingleInstance::SingleInstance(const QString &key, QObject *parent)
 
 SingleInstance::~SingleInstance()
 {
+    // The peers still connected go with the listener, and must not count
+    // themselves out of what is being destroyed.
+    for (QLocalSocket *peer : d->listener.findChildren<QLocalSocket *>())
+        peer->disconnect(this);
     d->listener.close();
 }
 

@@ -2,8 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include "view/pagefallback.h"
 
+#include "view/fallbackaccessible.h"
+
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
+#include <QtGui/QTextDocumentFragment>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -46,7 +50,6 @@ PageFallback::PageFallback(QWebEngineView *view, std::function<bool(const QUrl &
     title->setObjectName(QStringLiteral("kavriFallbackTitle"));
     close = new QPushButton(tr("Close"), bar);
     close->setObjectName(QStringLiteral("kavriFallbackClose"));
-    close->setFocusPolicy(Qt::NoFocus);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(12, 4, 4, 4);
     barLayout->addWidget(title, 1);
@@ -62,7 +65,7 @@ PageFallback::PageFallback(QWebEngineView *view, std::function<bool(const QUrl &
     detail->setObjectName(QStringLiteral("kavriFallbackDetail"));
     detail->setWordWrap(true);
     detail->setTextFormat(Qt::RichText);
-    auto *reload = new QPushButton(tr("Reload"), this);
+    reload = new QPushButton(tr("Reload"), this);
     reload->setObjectName(QStringLiteral("kavriFallbackReload"));
 
     auto *body = new QVBoxLayout;
@@ -87,7 +90,13 @@ PageFallback::PageFallback(QWebEngineView *view, std::function<bool(const QUrl &
         else
             this->view->reload();
     });
+    // Reload first: it is what the fallback offers; Close after it. Outside
+    // a dialog a button takes Return only when it is an auto default.
+    setTabOrder(reload, close);
+    reload->setAutoDefault(true);
+    close->setAutoDefault(true);
     view->installEventFilter(this);
+    installFallbackAccessibility();
 }
 
 void PageFallback::watch(QWebEnginePage *watched)
@@ -230,6 +239,9 @@ void PageFallback::advance(PageEvent event, const QUrl &url)
         case FallbackReason::None:
             break;
         }
+        // What a screen reader says of the alert: the words on it.
+        setAccessibleName(heading->text());
+        setAccessibleDescription(QTextDocumentFragment::fromHtml(detail->text()).toPlainText());
     }
     refresh();
 }
@@ -237,8 +249,11 @@ void PageFallback::advance(PageEvent event, const QUrl &url)
 void PageFallback::refresh()
 {
     if (!enabled || state.shown == FallbackReason::None) {
+        // Hiding moves the focus on by itself: ask where it is first.
+        const QWidget *focus = QApplication::focusWidget();
+        const bool focusHere = isVisible() && (!focus || isAncestorOf(focus));
         hide();
-        uncoverPage();
+        uncoverPage(focusHere);
         return;
     }
     QWidget *top = window();
@@ -253,16 +268,44 @@ void PageFallback::refresh()
 void PageFallback::coverPage()
 {
     raise();
+    // The page's widget may be new (after a crash): each time.
+    quietPage();
     if (!covering) {
         covering = true;
+        fallbackCoverChanged(view);
         Q_EMIT coveringChanged(true);
     }
 }
 
-void PageFallback::uncoverPage()
+void PageFallback::quietPage()
 {
+    // Focus in the page, or nowhere in the window (the dead renderer's
+    // widget had it), comes to the fallback; the host's other widgets keep it.
+    const QWidget *focus = window()->focusWidget();
+    const bool focusInPage = !focus || focus == view || (view->isAncestorOf(focus) && !isAncestorOf(focus));
+    const QList<QWidget *> widgets = view->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *widget : widgets) {
+        if (widget == this || widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        quieted.append(qMakePair(QPointer<QWidget>(widget), widget->focusPolicy()));
+        widget->setFocusPolicy(Qt::NoFocus);
+    }
+    if (focusInPage)
+        reload->setFocus(Qt::OtherFocusReason);
+}
+
+void PageFallback::uncoverPage(bool focusBack)
+{
+    for (const auto &widget : qAsConst(quieted)) {
+        if (widget.first)
+            widget.first->setFocusPolicy(widget.second);
+    }
+    quieted.clear();
+    if (focusBack)
+        view->setFocus(Qt::OtherFocusReason);
     if (covering) {
         covering = false;
+        fallbackCoverChanged(view);
         Q_EMIT coveringChanged(false);
     }
 }

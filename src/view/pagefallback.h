@@ -6,6 +6,7 @@
 #include "view/screenrules.h"
 
 #include <QtCore/QList>
+#include <QtCore/QPair>
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
@@ -26,6 +27,10 @@ namespace Kavri {
  * it also brings a bar that moves the window (the view answers its hit tests
  * from it) and a Close button, since the page's own title bar is gone.
  * It goes when a load finishes with a document that may use the bridge.
+ * While it covers the page it takes the keyboard focus from the page, whose
+ * widgets leave the focus chain, and assistive technology sees it, an alert
+ * named by its heading, in place of the document under it; focus goes back
+ * to the page when the page is back.
  *
  * Object names for style sheets: kavriPageFallback, kavriFallbackBar,
  * kavriFallbackTitle, kavriFallbackClose, kavriFallbackHeading,
@@ -48,6 +53,8 @@ public:
     FallbackReason reason() const { return state.shown; }
     // True when the global point is on the bar, off its button.
     bool isTitleBar(QPoint global) const;
+    // Shown over the page, which is then out of the focus chain.
+    bool isCovering() const { return covering; }
 
 Q_SIGNALS:
     // Over a transparent page Qt 5 draws the page's surface above every other
@@ -62,7 +69,8 @@ private:
     void advance(PageEvent event, const QUrl &url = QUrl());
     void refresh();
     void coverPage();
-    void uncoverPage();
+    void uncoverPage(bool focusBack);
+    void quietPage();
 
     QWebEngineView *view;
     QPointer<QWebEnginePage> page;
@@ -78,6 +86,9 @@ private:
     QWidget *bar;
     QLabel *title;
     QPushButton *close;
+    QPushButton *reload;
+    // The view's own widgets that took focus before it was covered.
+    QList<QPair<QPointer<QWidget>, Qt::FocusPolicy>> quieted;
     QLabel *heading;
     QLabel *detail;
 };

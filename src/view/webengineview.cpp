@@ -8,7 +8,9 @@
 #include "bulk/bulkscheme.h"
 #include "pagescript/clientresources.h"
 #include "scheme/appschemehandler.h"
+#include "view/accessibilityrules.h"
 #include "view/crashrecovery.h"
+#include "view/documentannouncer.h"
 #include "view/navigationguard.h"
 #include "view/pagebackground.h"
 #include "view/pagefallback.h"
@@ -17,6 +19,7 @@
 #include "view/titlebarregions.h"
 #include "view/webengineview_p.h"
 #include "view/webpage.h"
+#include "view/windowtitle.h"
 
 #include <QtWebChannel/QWebChannel>
 #include <QWebEnginePage>
@@ -25,6 +28,32 @@
 #include <QtWidgets/QWidget>
 
 #include <utility>
+
+namespace {
+
+// Qt WebEngine reads the variable once, when it starts, which a host may
+// make happen before its first view: the library sets it as it loads.
+struct LinuxAccessibilityDefault
+{
+    LinuxAccessibilityDefault()
+    {
+#ifdef Q_OS_LINUX
+        const char *const name = "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY";
+        switch (Kavri::linuxAccessibilitySwitch(qEnvironmentVariableIsSet(name), qgetenv(name))) {
+        case Kavri::AccessibilitySwitch::Set:
+            qputenv(name, "1");
+            break;
+        case Kavri::AccessibilitySwitch::Remove:
+            qunsetenv(name);
+            break;
+        case Kavri::AccessibilitySwitch::Keep:
+            break;
+        }
+#endif
+    }
+} linuxAccessibilityDefault;
+
+} // namespace
 
 namespace Kavri {
 
@@ -57,6 +86,7 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
         this, [guard = d->navigationGuard](const QUrl &url) { return guard->policy().allows(url); });
     connect(this, &WebEngineView::bridgeRefused, d->fallback, &PageFallback::documentRefused);
     connect(d->fallback, &PageFallback::coveringChanged, d->background, &PageBackground::setCovered);
+    d->windowTitle = new WindowTitle(this);
     d->recovery = new CrashRecovery(this);
     connect(d->recovery, &CrashRecovery::unrecovered, d->fallback, &PageFallback::rendererLost);
     // Uploads of large files: the page hands over its blob's URL.
@@ -76,15 +106,7 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     // A menu position from the page is in CSS pixels of the viewport.
     d->eventDispatch->setPagePointMapper(
         [this](const QPointF &point) { return mapToGlobal((point * zoomFactor()).toPoint()); });
-    d->safety = new PageSafety(
-        d->navigationGuard,
-        [dispatch = QPointer<WebEventDispatch>(d->eventDispatch)] {
-            if (!dispatch)
-                return true;
-            const DocumentLife &documents = dispatch->documents();
-            return documents.current() != 0 && !documents.isAllowed();
-        },
-        this);
+    d->safety = new PageSafety(d->navigationGuard, &d->eventDispatch->documents(), this);
     if (!page)
         page = new WebPage(d->safety, this);
     else if (!page->parent())
@@ -134,12 +156,15 @@ void WebEngineViewPrivate::preparePage(QWebEnginePage *page)
     // Before the page loads anything: kavri://app/ serves a bundle embedded
     // under :/app unless the host installed its own handler on the profile.
     installAppSchemeIfMissing(page->profile());
+    // Each document's first message tells the bridge it exists.
+    announceDocuments(page, eventDispatch->documents().announcement());
     page->setWebChannel(channel);
     background->apply();
     navigationGuard->watch(page);
     lifecycle->watch(page);
     safety->watch(page);
     fallback->watch(page);
+    windowTitle->watch(page);
     serveBulkBodies(page->profile());
 }
 
@@ -239,6 +264,16 @@ void WebEngineView::setPageFallback(bool enabled, const QString &styleSheet)
 bool WebEngineView::isPageFallbackEnabled() const
 {
     return d->fallback->isFallbackEnabled();
+}
+
+void WebEngineView::setWindowTitleFollowsPage(bool follows)
+{
+    d->windowTitle->setEnabled(follows);
+}
+
+bool WebEngineView::windowTitleFollowsPage() const
+{
+    return d->windowTitle->isEnabled();
 }
 
 bool WebEngineView::checkTitleBar(QPoint pos)

@@ -24,6 +24,7 @@ class PageLifecycle;
 class PageSafety;
 class WebEngineView;
 class WebEventDispatch;
+class WindowTitle;
 
 /*
  * What a WebEngineView holds: its parts, each a Qt child of the view, and
@@ -52,6 +53,7 @@ public:
     PageBackground *background = nullptr;
     PageFallback *fallback = nullptr;
     CrashRecovery *recovery = nullptr;
+    WindowTitle *windowTitle = nullptr;
 };
 
 } // namespace Kavri

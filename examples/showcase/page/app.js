@@ -75,6 +75,7 @@ function showResult(selector, ok, message) {
 function applyState(state) {
     $('.titlebar').classList.toggle('maximized', Boolean(state.maximized));
     $('#btn-maximize').title = state.maximized ? 'Restore' : 'Maximise';
+    $('#btn-maximize').setAttribute('aria-label', $('#btn-maximize').title);
 }
 
 function showWindows(answer) {
@@ -278,6 +279,23 @@ function nextPush(event, module, timeout) {
     });
 }
 
+// The first push of the module's state that satisfies wanted, or the last
+// one seen (null when none came) once the time is up.
+function pushWhere(module, wanted, timeout) {
+    return new Promise((resolve) => {
+        let last = null;
+        const timer = setTimeout(() => { off(); resolve(last); }, timeout);
+        const off = kavri.on('state', (data) => {
+            last = data;
+            if (!wanted(data))
+                return;
+            clearTimeout(timer);
+            off();
+            resolve(data);
+        }, { module });
+    });
+}
+
 async function until(what, probe, timeout) {
     const end = Date.now() + timeout;
     for (;;) {
@@ -438,15 +456,23 @@ const tourSteps = [
         return `${cases.length} points agree`;
     }],
     ['window-buttons', 'Minimise, maximise, restore', async () => {
-        const statePush = nextPush('state', 'window', 10000);
+        // A reply tells the state as the request left it. Where the
+        // compositor decides (Wayland) it agrees later, and the push says so.
+        let statePush = pushWhere('window', (state) => state.maximized === true, 10000);
         const maximized = await windowActions.maximize();
-        expect(maximized.maximized === true, `maximise answered ${text(maximized)}`);
-        expect((await statePush).data.maximized === true, 'no state push');
+        const pushedMaximized = await statePush;
+        expect(pushedMaximized && pushedMaximized.maximized === true,
+               `maximise answered ${text(maximized)}, pushed ${text(pushedMaximized)}`);
         await sleep(300);
+        statePush = pushWhere('window', (state) => state.maximized === false, 10000);
         const restored = await windowActions.maximize();
-        expect(restored.maximized === false, `restore answered ${text(restored)}`);
+        const pushedRestored = restored.maximized === false ? restored : await statePush;
+        expect(pushedRestored && pushedRestored.maximized === false,
+               `restore answered ${text(restored)}, pushed ${text(pushedRestored)}`);
+        // A compositor may refuse to minimise (sway does): the window then
+        // keeps the focus, and the page is told it is not minimised.
         const minimized = await windowActions.minimize();
-        expect(minimized.minimized === true, `minimise answered ${text(minimized)}`);
+        expect(minimized.minimized === true || document.hasFocus(), `minimise answered ${text(minimized)}`);
         const back = await call('window', 'restore');
         expect(back.minimized === false && back.maximized === false, `restore answered ${text(back)}`);
         return 'all three answered';
@@ -484,7 +510,10 @@ async function runTour() {
     $('#overview').scrollTop = 0;
     $('#toast').classList.remove('show');
     await sleep(250);
-    await nextFrame();
+    // No frame comes while Chromium takes the window for hidden, as Qt 6 on
+    // Wayland leaves it after a minimise that no restore can undo there: the
+    // host's look at the screen decides then.
+    await Promise.race([nextFrame(), sleep(1000)]);
     await call('tour', 'finish', { steps: tourSteps.length, failed: failed });
 }
 

@@ -14,7 +14,11 @@ byId("minimize").onclick = () => kavri.request("window", "minimize");
 maximize.onclick = () => kavri.request("window", "toggle-maximize");
 byId("close").onclick = () => kavri.request("window", "close");
 /** @param {kavri.WindowState} state */
-const showState = state => { maximize.title = state.maximized ? "Restore" : "Maximise"; };
+// The button's name, for a screen reader too, says what it will do.
+const showState = state => {
+    maximize.title = state.maximized ? "Restore" : "Maximise";
+    maximize.setAttribute("aria-label", maximize.title);
+};
 kavri.request("window", "state").then(state => showState(/** @type {kavri.WindowState} */ (state)));
 kavri.on("state", data => showState(/** @type {kavri.WindowState} */ (data)), {module: "window"});
 
