@@ -10,6 +10,11 @@
 #include "modules.h"
 #include "showcase.h"
 
+#include <kavri/clipboardmodule.h>
+#include <kavri/dialogmodule.h>
+#include <kavri/dropmodule.h>
+#include <kavri/openermodule.h>
+#include <kavri/thememodule.h>
 #include <kavri/notificationmodule.h>
 #include <kavri/singleinstance.h>
 #include <kavri/traymodule.h>
@@ -36,6 +41,11 @@ int main(int argc, char **argv)
     Kavri::SingleInstance instance(QStringLiteral("kavri-showcase"));
     {
         const WordsModule words;
+        const Kavri::DialogModule dialog(nullptr);
+        const Kavri::ClipboardModule clipboard;
+        const Kavri::OpenerModule opener{Kavri::OpenerScope()};
+        const Kavri::DropModule drop(nullptr);
+        const Kavri::ThemeModule theme;
         const Kavri::NotificationModule notification;
         const Kavri::TrayModule tray;
         const std::unique_ptr<CommandModule> start(instance.createModule());

@@ -5,6 +5,7 @@
 #include "modules.h"
 #include "showcase.h"
 
+#include <kavri/desktopservices.h>
 #include <kavri/framelesshelper.h>
 #include <kavri/notificationmodule.h>
 #include <kavri/singleinstance.h>
@@ -78,6 +79,7 @@ ShowcaseWindow::ShowcaseWindow(Showcase *showcase, int windowId)
     // The first window comes back where it was; the tour's always starts alike.
     if (windowId == 1 && !showcase->touring())
         (new Kavri::WindowState(this))->restore();
+    Kavri::addDesktopServices(*webView, Kavri::OpenerScope{{QStringLiteral("https")}, {QStringLiteral("example.com")}, {}});
 }
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)

@@ -9,6 +9,7 @@
  */
 
 #include <kavri/commanderror.h>
+#include <kavri/commandreply.h>
 #include <kavri/commandtype.h>
 #include <kavri/deferredreply.h>
 #include <kavri/eventmodule.h>
@@ -59,7 +60,8 @@ class CommandModulePrivate;
  * every module.
  *
  * To answer later, take a DeferredReply as the first parameter (and return
- * void), or return a QFuture: its result, or its CommandError or other
+ * void), or a Kavri::CommandReply<T>, which types the answer as a T, or
+ * return a QFuture: its result, or its CommandError or other
  * exception, answers the page once it is there; a future cancelled without
  * a result is answered "request abandoned". A command that takes its
  * DeferredReply fails through it (DeferredReply::fail() takes a
@@ -246,7 +248,18 @@ struct IsFuture<QFuture<T>> : std::true_type
 };
 
 template <typename T>
-constexpr bool isDeferredReply = std::is_same_v<std::decay_t<T>, DeferredReply>;
+constexpr bool isDeferredReply = std::is_same_v<std::decay_t<T>, DeferredReply> || IsCommandReply<std::decay_t<T>>::value;
+
+// What a command that takes its reply answers with: unknown for a
+// DeferredReply, T for a CommandReply<T>.
+template <typename Reply>
+const CommandType &deferredResultType()
+{
+    if constexpr (IsCommandReply<Reply>::value)
+        return commandTypeOf<typename Reply::Value>();
+    else
+        return commandTypeOf<json>();
+}
 
 // The reply a command failed on: a CommandError with its code, anything
 // else as "module failed: ...".
@@ -322,9 +335,10 @@ template <typename F, typename Tuple, std::size_t... I>
 void callDeferredCommand(F &function, json &envelope, const std::vector<const json *> &arguments,
                          std::index_sequence<I...>)
 {
+    using Reply = std::decay_t<std::tuple_element_t<0, Tuple>>;
     std::tuple<std::decay_t<std::tuple_element_t<I + 1, Tuple>>...> values{
         readArgument<std::tuple_element_t<I + 1, Tuple>>(arguments[I])...};
-    function(DeferredReply::take(envelope), std::move(std::get<I>(values))...);
+    function(Reply(DeferredReply::take(envelope)), std::move(std::get<I>(values))...);
 }
 
 template <typename Tuple, std::size_t First, std::size_t... I>
@@ -376,7 +390,7 @@ CommandModule &CommandModule::command(const std::string &event, std::vector<std:
     if constexpr (deferred) {
         signature.parameters = Kavri::nameParameters(
             event, std::move(parameterNames), Kavri::parameterTypes<Tuple, 1>(std::make_index_sequence<count - 1>()));
-        signature.result = &Kavri::commandTypeOf<json>();
+        signature.result = &Kavri::deferredResultType<std::decay_t<std::tuple_element_t<0, Tuple>>>();
     } else {
         signature.parameters = Kavri::nameParameters(
             event, std::move(parameterNames), Kavri::parameterTypes<Tuple, 0>(std::make_index_sequence<count>()));

@@ -179,6 +179,13 @@ public:
     }
 
     /*!
+     * The URL the view was constructed with. Documents of its origin (judged
+     * as the bridge judges them) are the application's own: the desktop
+     * services are granted to them and to no other by default.
+     */
+    QUrl applicationUrl() const;
+
+    /*!
      * Lets documents from \a url's origin (judged as for the constructor's
      * URL) use the bridge too. Data:, about: and other opaque origins never
      * match.

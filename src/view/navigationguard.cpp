@@ -23,6 +23,7 @@ NavigationGuard::NavigationGuard(WebEventDispatch *dispatch, const QUrl &home, Q
     : QObject(parent)
     , dispatch(dispatch)
     , life(&dispatch->documents())
+    , homeUrl(home)
     , rules(home)
     , tracker(life, &rules, [this] { return entry(); }, [this](const QUrl &url) { refused(url); })
 {

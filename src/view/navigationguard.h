@@ -35,6 +35,9 @@ public:
 
     void watch(QWebEnginePage *page);
 
+    // The URL the view was made for: its origin is the application's own.
+    const QUrl &home() const { return homeUrl; }
+
     OriginPolicy &policy() { return rules; }
     const OriginPolicy &policy() const { return rules; }
     // Judges the current document again after the rules changed.
@@ -54,6 +57,7 @@ private:
     QPointer<WebEventDispatch> dispatch;
     DocumentLife *life;
     QPointer<QWebEnginePage> page;
+    QUrl homeUrl;
     OriginPolicy rules;
     CommitTracker tracker;
     bool restrictNavigation = true;

@@ -204,6 +204,11 @@ QMetaObject::Connection WebEngineView::connectSystemEventHandler(const QObject *
                             std::move(handler));
 }
 
+QUrl WebEngineView::applicationUrl() const
+{
+    return d->navigationGuard->home();
+}
+
 void WebEngineView::allowOrigin(const QUrl &url)
 {
     d->navigationGuard->policy().allowOrigin(url);

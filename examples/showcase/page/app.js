@@ -412,6 +412,7 @@ const tourSteps = [
         expect(refused.badData === 'bad data: /text: expected string, got number', refused.badData);
         return `${count.words} words; ${refused.code}; ${refused.badData}`;
     }],
+    ['desktop', 'Desktop services', desktopServices],
     ['desktop-services', 'Notification, tray and one instance', async () => {
         const used = await useDesktopServices();
         expect(used.tooLong === 'ETOOLARGE', `a long title was refused with ${used.tooLong}`);

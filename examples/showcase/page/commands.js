@@ -65,3 +65,22 @@ async function countWordsRefusals() {
     const wrong = await refusal(kavri.request('words', 'count', /** @type {any} */ ({ text: 5 })));
     return { code: tooLong.code, badData: wrong.message };
 }
+
+/**
+ * The desktop services, each asked once without needing a user: the theme,
+ * a clipboard round trip, a refusal of the opener's scope, the last drop,
+ * and a message box that the page gives up on, which closes it.
+ * @returns {Promise<string>}
+ */
+async function desktopServices() {
+    const theme = await kavri.request('theme', 'get');
+    await kavri.request('clipboard', 'write-text', { text: 'copied by the tour' });
+    const copied = await kavri.request('clipboard', 'read-text');
+    const opener = await refusal(kavri.request('opener', 'url', { url: 'javascript:alert(1)' }));
+    const dropped = await kavri.request('drop', 'paths');
+    const box = await refusal(kavri.request('dialog', 'message', { kind: 'info', text: 'Closes by itself' },
+                                            { timeout: 800 }));
+    if (copied !== 'copied by the tour' || opener.code !== 'EACCES' || !box.message.startsWith('no answer within'))
+        throw new Error(`clipboard ${copied}, opener ${opener.code}, box ${box.message}`);
+    return `${theme.scheme} theme, clipboard, opener ${opener.code}, ${dropped.length} dropped, box given up`;
+}
