@@ -28,7 +28,6 @@ public:
 
 private:
     friend class EventModule;
-    friend class WebEventDispatch;
 
     void detach();
 };

@@ -99,7 +99,7 @@ DeferredReply::~DeferredReply()
 
 DeferredReply DeferredReply::take(nlohmann::json &envelope)
 {
-    return WebEventDispatch::takeReply(envelope);
+    return RequestRouter::takeReply(envelope);
 }
 
 bool DeferredReply::isPending() const noexcept

@@ -4,6 +4,7 @@
 
 #include "modules/eventmodule_p.h"
 #include "bridge/channeltext.h"
+#include "bridge/requestrouter.h"
 #include "bridge/sendbudget.h"
 #include "bridge/webeventdispatch.h"
 
@@ -73,7 +74,7 @@ void EventModule::contextMenu(const json &, QMenu *)
 
 QUrl EventModule::callerOrigin()
 {
-    return WebEventDispatch::callerOrigin();
+    return RequestRouter::callerOrigin();
 }
 
 void EventModule::send(const std::string &eventName)
