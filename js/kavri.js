@@ -19,7 +19,8 @@
             this.error = error;
             this.module = module;
             this.event = event;
-            // The host's code for this failure, such as "ENOENT", when it gave one.
+            // The failure's code: the host's, such as "ENOENT", or one of Kavri's
+            // own, such as "unknown-module".
             if (typeof code === 'string')
                 this.code = code;
         }
@@ -248,7 +249,7 @@
         if (!Object.prototype.hasOwnProperty.call(answer, 'error'))
             return answer.kavriUpload;
         if (answer.error !== 'bad upload: not a blob of this page')
-            throw new KavriError(answer.error, module, event);
+            throw new KavriError(answer.error, module, event, answer.code);
         return sendParts(blob, module, event);
     }
 
@@ -286,7 +287,7 @@
             }
             const reply = readReply(await call('msgToQt', { kavriUpload: part }), module, event);
             if (Object.prototype.hasOwnProperty.call(reply, 'error'))
-                throw new KavriError(reply.error, module, event);
+                throw new KavriError(reply.error, module, event, reply.code);
             id = reply.kavriUpload;
         }
         return id;

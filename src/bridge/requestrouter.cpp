@@ -6,6 +6,7 @@
 
 #include "bridge/channeltext.h"
 #include "bridge/documentlife.h"
+#include "bridge/failuretext.h"
 #include "bridge/menupresenter.h"
 #include "bridge/moduleregistry.h"
 #include "bridge/outbox.h"
@@ -44,17 +45,6 @@ std::string eventNameOf(json &envelope)
     return event.is_string() ? event.get<std::string>() : std::string();
 }
 
-std::string describe(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return e.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-
 // Error replies may quote exception texts, which need not be valid UTF-8.
 QString writeFailure(const json &reply)
 {
@@ -62,9 +52,38 @@ QString writeFailure(const json &reply)
     return QString::fromUtf8(text.data(), int(text.size()));
 }
 
-QString writeErrorReply(const std::string &error)
+// The module and event a request named, for the errors that answer it.
+struct Names
 {
-    return writeFailure(json{{"error", error}});
+    json module;
+    json event;
+};
+
+Names namesOf(const json &request)
+{
+    Names names;
+    if (const json *module = member(request, "module"); module && module->is_string())
+        names.module = *module;
+    if (const json *event = member(request, "event"); event && event->is_string())
+        names.event = *event;
+    return names;
+}
+
+// One of Kavri's own errors: the text pages have always read, a stable code
+// beside it, and the module and event when the request named them.
+json errorReply(const char *code, std::string text, const Names &names)
+{
+    json reply = {{"error", std::move(text)}, {"code", code}};
+    if (!names.module.is_null())
+        reply["module"] = names.module;
+    if (!names.event.is_null())
+        reply["event"] = names.event;
+    return reply;
+}
+
+void fail(json &reply, const char *code, std::string text, const json &request)
+{
+    reply = errorReply(code, std::move(text), namesOf(request));
 }
 
 bool onGuiThread()
@@ -139,25 +158,30 @@ QString RequestRouter::answer(const QString &msg)
     json request;
     try {
         request = readChannelText(msg);
-    } catch (const std::exception &e) {
-        return writeErrorReply(std::string("bad request: ") + e.what());
+    } catch (...) {
+        return writeFailure(
+            errorReply(ErrorCode::BadRequest, "bad request: " + describeFailure(std::current_exception()), {}));
     }
     if (!request.is_object() && !request.is_null())
-        return writeErrorReply("bad request: the envelope must be a JSON object");
+        return writeFailure(errorReply(ErrorCode::BadRequest, "bad request: the envelope must be a JSON object", {}));
 
+    // Taken now: the module may change the envelope, the names included.
+    const Names names = namesOf(request);
     json reply = json::object();
     const QPointer<QObject> alive(parts.owner);
     try {
         route(request, reply);
     } catch (...) {
-        return writeErrorReply("module failed: " + describe(std::current_exception()));
+        return writeFailure(
+            errorReply(ErrorCode::ModuleFailed, "module failed: " + describeFailure(std::current_exception()), names));
     }
 
     try {
         // The module's call may have destroyed us: then the plain form, which needs nothing of ours.
         return alive ? parts.bulk->ofReply(reply) : writeChannelText(reply);
-    } catch (const std::exception &e) {
-        return writeErrorReply(std::string("bad reply: ") + e.what());
+    } catch (...) {
+        return writeFailure(
+            errorReply(ErrorCode::BadReply, "bad reply: " + describeFailure(std::current_exception()), names));
     }
 }
 
@@ -170,28 +194,31 @@ void RequestRouter::route(json &request, json &reply)
     // A part of an upload names no module; the request it is for names both.
     const json *upload = member(request, "kavriUpload");
     if (upload && !member(request, "module")) {
-        if (const json *blob = member(*upload, "blob"))
+        if (const json *blob = member(*upload, "blob")) {
             readBlob(*blob, reply);
-        else
-            reply = parts.uploads->receivePart(*upload);
+            return;
+        }
+        reply = parts.uploads->receivePart(*upload);
+        if (member(reply, "error"))
+            reply["code"] = ErrorCode::BadUpload;
         return;
     }
     const json &moduleName = request["module"];
     if (!moduleName.is_string()) {
-        reply["error"] = "need module name";
+        fail(reply, ErrorCode::NoModuleName, "need module name", request);
         return;
     }
     // A module the document may not use is one it cannot find.
     EventModule *module = parts.modules->find(moduleName.get_ref<const std::string &>(), parts.life->origin());
     if (!module) {
-        reply["error"] = "can't find module handler";
+        fail(reply, ErrorCode::UnknownModule, "can't find module handler", request);
         return;
     }
     const std::string eventName = eventNameOf(request);
     if (upload) {
         std::string error;
         if (!parts.uploads->attach(request, error)) {
-            reply["error"] = error;
+            fail(reply, ErrorCode::BadUpload, error, request);
             return;
         }
     }
@@ -207,7 +234,7 @@ void RequestRouter::route(json &request, json &reply)
 void RequestRouter::cancel(const json &cancelled, json &reply)
 {
     if (!cancelled.is_number_unsigned() || cancelled.get<quint64>() == 0) {
-        reply["error"] = "bad cancel: expected the number of a deferred request";
+        reply = errorReply(ErrorCode::BadCancel, "bad cancel: expected the number of a deferred request", {});
         return;
     }
     reply["data"] = parts.registry->cancel(cancelled.get<quint64>(), parts.life->current());
@@ -216,7 +243,7 @@ void RequestRouter::cancel(const json &cancelled, json &reply)
 void RequestRouter::readBlob(const json &url, json &reply)
 {
     if (!parts.uploads->mayRead(url)) {
-        reply["error"] = UploadRouter::notABlob();
+        reply = errorReply(ErrorCode::BadUpload, UploadRouter::notABlob(), {});
         return;
     }
     const ReplyRegistry::Ticket ticket = parts.registry->issue(parts.life->current());
@@ -225,7 +252,7 @@ void RequestRouter::readBlob(const json &url, json &reply)
         if (!alive)
             return;
         if (const json *failure = member(taken, "error"))
-            router->settle(id, "error", *failure, std::string());
+            router->settle(id, "error", *failure, ErrorCode::BadUpload);
         else
             router->settle(id, "kavriUpload", std::move(taken["kavriUpload"]), std::string());
     };
@@ -233,7 +260,7 @@ void RequestRouter::readBlob(const json &url, json &reply)
     auto wanted = [state = ticket.state] { return state->isWaiting(); };
     if (!parts.uploads->readBlob(url, std::move(wanted), std::move(finished))) {
         ticket.state->stop();
-        reply["error"] = UploadRouter::notABlob();
+        reply = errorReply(ErrorCode::BadUpload, UploadRouter::notABlob(), {});
         return;
     }
     parts.registry->open(ticket);
@@ -269,7 +296,8 @@ void RequestRouter::callModule(EventModule *module, const std::string &eventName
         return;
     }
     if (!handled) {
-        reply["error"] = eventName + " have not any handler";
+        reply = errorReply(ErrorCode::UnhandledEvent, eventName + " have not any handler",
+                           {json(call.module), eventName.empty() ? json() : json(eventName)});
         return;
     }
     // The module may have replaced the envelope with anything at all.
@@ -329,8 +357,10 @@ void RequestRouter::settle(quint64 id, const char *member, json value, std::stri
     QString text;
     try {
         text = writeChannelText(reply);
-    } catch (const std::exception &e) {
-        text = writeFailure(json{{"deferred", id}, {"error", std::string("bad reply: ") + e.what()}});
+    } catch (...) {
+        json failure = errorReply(ErrorCode::BadReply, "bad reply: " + describeFailure(std::current_exception()), {});
+        failure["deferred"] = id;
+        text = writeFailure(failure);
     }
     parts.out->post(text, Outbox::Kind::Answer, document);
 }
@@ -339,7 +369,8 @@ void RequestRouter::showContextMenu(EventModule *module, json &request, json &re
 {
     std::optional<QPointF> position;
     if (!readMenuPosition(request, position)) {
-        reply["error"] = "bad menu position: expected {\"x\":number,\"y\":number} in page coordinates";
+        fail(reply, ErrorCode::BadMenuPosition,
+             "bad menu position: expected {\"x\":number,\"y\":number} in page coordinates", request);
         return;
     }
 

@@ -25,7 +25,7 @@ using Contact = DocumentLife::Contact;
 const QString &refusedReply()
 {
     // One shared text: a refused document that keeps asking costs no allocation per answer.
-    static const QString text = QStringLiteral("{\"error\":\"origin not allowed\"}");
+    static const QString text = QStringLiteral("{\"code\":\"origin-not-allowed\",\"error\":\"origin not allowed\"}");
     return text;
 }
 

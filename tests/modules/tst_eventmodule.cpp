@@ -58,7 +58,8 @@ ScriptedShare *scriptedShare(QChar behaviour, const std::string &label, QStringL
 }
 
 const QString ping = QStringLiteral(R"({"module":"demo","event":"ping"})");
-const QString noHandler = QStringLiteral(R"({"error":"ping have not any handler"})");
+const QString noHandler = QStringLiteral(
+    R"({"code":"unhandled-event","error":"ping have not any handler","event":"ping","module":"demo"})");
 
 } // namespace
 
@@ -507,7 +508,8 @@ void TestEventModule::systemEventModule()
     QCOMPARE(bare->metaObject()->className(), "Kavri::EventModule");
     dispatcher.addEventModule(bare);
     const QString request = QStringLiteral(R"({"module":"SystemEventModule","event":"ping"})");
-    QCOMPARE(dispatcher.msgToQt(request), noHandler);
+    QCOMPARE(dispatcher.msgToQt(request), QString(noHandler).replace(QStringLiteral("\"demo\""),
+                                                                      QStringLiteral("\"SystemEventModule\"")));
 
     QStringList calls;
     auto *withShares = new SystemEventModule;

@@ -298,7 +298,7 @@ void TestDocumentOrigin::renamedDocumentStaysWhatItCommittedAs()
     QTest::qWait(300);
     js(QStringLiteral("send(JSON.stringify({module: 'slow', event: 'work'})); true"));
     QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("state.replies.length")).toInt(), 1, Timeout);
-    QCOMPARE(js(QStringLiteral("state.replies[0]")).toString(), QStringLiteral("{\"error\":\"origin not allowed\"}"));
+    QCOMPARE(js(QStringLiteral("state.replies[0]")).toString(), QStringLiteral("{\"code\":\"origin-not-allowed\",\"error\":\"origin not allowed\"}"));
     QCOMPARE(taken.size(), std::size_t(0));
     QCOMPARE(connected, 0);
 }
@@ -316,7 +316,7 @@ void TestDocumentOrigin::documentRenamedBeforeItsClientStaysRefused()
     QCOMPARE(js(QStringLiteral("state.version")).toInt(), 0);
     js(QStringLiteral("send(JSON.stringify({module: 'slow', event: 'work'})); true"));
     QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("state.replies.length")).toInt(), 1, Timeout);
-    QCOMPARE(js(QStringLiteral("state.replies[0]")).toString(), QStringLiteral("{\"error\":\"origin not allowed\"}"));
+    QCOMPARE(js(QStringLiteral("state.replies[0]")).toString(), QStringLiteral("{\"code\":\"origin-not-allowed\",\"error\":\"origin not allowed\"}"));
     QCOMPARE(taken.size(), std::size_t(0));
     QCOMPARE(connected, 0);
 }
@@ -348,7 +348,7 @@ void TestDocumentOrigin::refusedPageThatKeepsCallingCostsABoundedAmount()
     // Answered a while, then cut off: what the host holds for it stops growing.
     const int replies = js(QStringLiteral("state.replies.length")).toInt();
     QVERIFY2(replies >= WebEventDispatch::MaxRefusedCalls && replies < calls / 2, qPrintable(QString::number(replies)));
-    QCOMPARE(js(QStringLiteral("state.replies.every((r) => r === '{\"error\":\"origin not allowed\"}')")).toBool(), true);
+    QCOMPARE(js(QStringLiteral("state.replies.every((r) => r === '{\"code\":\"origin-not-allowed\",\"error\":\"origin not allowed\"}')")).toBool(), true);
 
     // The next document gets the channel back.
     open(at(home, "/page"));
