@@ -99,7 +99,7 @@ void ModuleRegistry::release(EventModule *module)
 {
     // A share that modules still hold is theirs as well: the last one deletes it.
     auto *share = qobject_cast<ShareEventModule *>(module);
-    if (share && EventModulePrivate::of(share)->holders > 0)
+    if (share && !EventModulePrivate::of(share)->holders.empty())
         return;
     delete module;
 }
