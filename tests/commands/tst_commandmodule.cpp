@@ -309,7 +309,7 @@ void TestCommandModule::answeredLaterFromAnotherThread_data()
         });
     }) << R"({"code":"EACCES","deferred":1,"error":"not yours"})";
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    const QString lost = QStringLiteral(R"({"deferred":1,"error":"module failed: disk on fire"})");
+    const QString lost = QStringLiteral(R"({"code":"module-failed","deferred":1,"error":"module failed: disk on fire"})");
 #else
     // Qt 5's QtConcurrent keeps nothing of an exception that is no QException.
     const QString lost = QStringLiteral(R"({"code":"module-failed","deferred":1,"error":"module failed: unknown exception"})");
