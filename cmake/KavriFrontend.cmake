@@ -89,6 +89,8 @@ function(kavri_add_frontend target)
             COMMENT "Copying the front end of ${target}"
             VERBATIM)
         install(DIRECTORY ${dist}/ DESTINATION ${ARG_DESTINATION})
+        # kavri_add_package refuses it: a package has no folder beside the executable.
+        set_property(TARGET ${target} PROPERTY KAVRI_FRONTEND_DIRECTORY "${ARG_DIRECTORY}")
     else()
         if(TARGET Qt6::rcc)
             set(rcc Qt6::rcc)

@@ -18,7 +18,12 @@ set(KAVRI_QT_MAJOR "" CACHE STRING
     "Qt major version to build against: 5 or 6 (empty: Qt 5 if found, else Qt 6)")
 set_property(CACHE KAVRI_QT_MAJOR PROPERTY STRINGS "" 5 6)
 
-set(KAVRI_QT_COMPONENTS Core Gui Widgets)
+# Network for the local socket of one instance; DBus for desktop
+# notifications where the desktop has a session bus.
+set(KAVRI_QT_COMPONENTS Core Gui Widgets Network)
+if(UNIX AND NOT APPLE)
+    list(APPEND KAVRI_QT_COMPONENTS DBus)
+endif()
 if(KAVRI_WEBENGINE)
     list(APPEND KAVRI_QT_COMPONENTS WebEngineCore WebEngineWidgets WebChannel)
 endif()

@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 The Kavri authors
 # SPDX-License-Identifier: MIT
 """Writes the reference page of kavri.js, a Markdown page for Doxygen, from
-the doc comments of its typings (js/kavri.d.ts).
+the doc comments of its typings (kavri.d.ts, made from js/kavri.d.mts).
 
     scripts/jsreference.py <kavri.d.ts> <page.md> <warnings.log>
 

@@ -10,10 +10,15 @@
 #include "modules.h"
 #include "showcase.h"
 
+#include <kavri/notificationmodule.h>
+#include <kavri/singleinstance.h>
+#include <kavri/traymodule.h>
+
 #include <QtCore/QCommandLineParser>
 #include <QtWidgets/QApplication>
 
 #include <algorithm>
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -28,8 +33,12 @@ int main(int argc, char **argv)
 
     // kavri_generate_types runs the showcase once after each build to declare
     // its command modules for TypeScript; every window makes its own of them.
+    Kavri::SingleInstance instance(QStringLiteral("kavri-showcase"));
     {
         const WordsModule words;
+        const Kavri::NotificationModule notification;
+        const Kavri::TrayModule tray;
+        const std::unique_ptr<CommandModule> start(instance.createModule());
         if (const int status = CommandModule::writeTypesIfRequested(QApplication::arguments()); status >= 0)
             return status;
     }
@@ -51,6 +60,12 @@ int main(int argc, char **argv)
     options.tour = parser.isSet(tour);
     options.screenshot = parser.value(screenshot);
     options.timeoutMs = std::max(1, parser.value(timeout).toInt()) * 1000;
+
+    // A second start opens nothing: the first window's page hears of it. The
+    // tour runs apart from any showcase the user has open.
+    if (!options.tour && instance.start() != Kavri::SingleInstance::Role::First)
+        return 0;
+    options.instance = &instance;
 
     Showcase showcase(options);
     QObject::connect(&showcase, &Showcase::finished, &app, [](int code) { QCoreApplication::exit(code); });

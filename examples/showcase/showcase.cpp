@@ -24,7 +24,7 @@ namespace {
 // Must match the steps that the page's tour runs.
 const char *const TourSteps[] = {
     "ready", "request", "request-error", "request-error-object", "push", "signal-module", "share",
-    "context-menu", "deferred", "command", "second-window", "broadcast", "close-window", "titlebar", "window-buttons",
+    "context-menu", "deferred", "command", "desktop-services", "second-window", "broadcast", "close-window", "titlebar", "window-buttons",
 };
 
 // The page alone draws dozens of colours; a window that shows nothing of it

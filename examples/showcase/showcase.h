@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace Kavri {
+class SingleInstance;
+}
+
 class CounterShare;
 class ShowcaseWindow;
 
@@ -28,6 +32,8 @@ public:
         bool tour = false;
         QString screenshot;
         int timeoutMs = 120000;
+        // Hands later starts to the first window's page.
+        Kavri::SingleInstance *instance = nullptr;
     };
 
     explicit Showcase(const Options &options);
@@ -36,6 +42,7 @@ public:
     ShowcaseWindow *openWindow();
     int windowCount() const;
     bool touring() const { return options.tour; }
+    Kavri::SingleInstance *singleInstance() const { return options.instance; }
 
     // Created on first use; the modules holding it keep it alive.
     CounterShare *counterShare();

@@ -6,7 +6,11 @@
 #include "showcase.h"
 
 #include <kavri/framelesshelper.h>
+#include <kavri/notificationmodule.h>
+#include <kavri/singleinstance.h>
+#include <kavri/traymodule.h>
 #include <kavri/webengineview.h>
+#include <kavri/windowstate.h>
 
 #include <QtCore/QUrlQuery>
 #include <QtWidgets/QVBoxLayout>
@@ -61,6 +65,19 @@ ShowcaseWindow::ShowcaseWindow(Showcase *showcase, int windowId)
     webView->addEventModule(new HubModule(showcase, windowId), Kavri::Ownership::ViewOwns);
     if (showcase->touring())
         webView->addEventModule(new TourModule(showcase), Kavri::Ownership::ViewOwns);
+
+    // The desktop services, for the showcase's own pages only.
+    const QList<QUrl> own{QUrl(QStringLiteral("qrc:/"))};
+    webView->addEventModule(new Kavri::NotificationModule, Kavri::Ownership::ViewOwns, own);
+    webView->addEventModule(new Kavri::TrayModule, Kavri::Ownership::ViewOwns, own);
+    if (Kavri::SingleInstance *instance = showcase->singleInstance()) {
+        webView->addEventModule(instance->createModule(), Kavri::Ownership::ViewOwns, own);
+        if (windowId == 1)
+            instance->setWindow(this);
+    }
+    // The first window comes back where it was; the tour's always starts alike.
+    if (windowId == 1 && !showcase->touring())
+        (new Kavri::WindowState(this))->restore();
 }
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)

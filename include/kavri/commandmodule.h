@@ -120,6 +120,59 @@ public:
     /*! The commands, by event name. */
     std::vector<Signature> signatures() const;
 
+    /*!
+     * Declares that the module pushes the event \a event with data of type
+     * \a T (void: without data), so that the page's kavri.on() is typed for
+     * it, as request() is for commands; push() then checks what is sent.
+     * Returns the module, so that declarations can be chained. Declare
+     * every push before the page may get it, on the GUI thread.
+     *
+     * Throws std::invalid_argument when \a event is declared already or is
+     * "context-menu-closed" (which the bridge pushes itself).
+     */
+    template <typename T = void>
+    CommandModule &declarePush(const std::string &event)
+    {
+        addPush(event, &Kavri::commandTypeOf<T>());
+        return *this;
+    }
+
+    /*!
+     * Pushes the declared event \a event with \a data to this module's page,
+     * as send() does. Throws std::invalid_argument, and sends nothing, when
+     * \a event is not declared or \a data does not have its declared type
+     * (the message says where, as a command's "bad data" does). Callable
+     * from any thread while the module lives.
+     */
+    template <typename T>
+    void push(const std::string &event, const T &data)
+    {
+        send(event, checkedPush(event, Kavri::CommandValue<T>::write(data)));
+    }
+    /*! Pushes \a event, declared without data, to this module's page. \sa push() */
+    void push(const std::string &event);
+    /*!
+     * Pushes the declared event \a event with \a data through \a reply,
+     * to the document that asked only, as DeferredReply::send() does: a
+     * job's progress. Checked as push() checks.
+     */
+    template <typename T>
+    void push(DeferredReply &reply, const std::string &event, const T &data) const
+    {
+        reply.send(event, checkedPush(event, Kavri::CommandValue<T>::write(data)));
+    }
+    /*! Pushes \a event, declared without data, through \a reply. \sa push() */
+    void push(DeferredReply &reply, const std::string &event) const;
+
+    /*! A push the module declares. */
+    struct PushSignature
+    {
+        std::string event;      //!< the event it pushes
+        const CommandType *data; //!< what its data is; Void for none
+    };
+    /*! The declared pushes, by event name. */
+    std::vector<PushSignature> pushSignatures() const;
+
     /*! Which client the declarations type. */
     enum class TypeForm {
         Script,  //!< the global kavri of kavri.js and kavri.d.ts
@@ -128,8 +181,9 @@ public:
 
     /*!
      * The TypeScript declarations of every command module that exists now:
-     * the interface KavriCommands, which types request() for them, and the
-     * structs and enums they use, in the namespace commands (kavri.commands
+     * the interface KavriCommands, which types request() for them, the
+     * interface KavriPushes of their declared pushes, which types on(), and
+     * the structs and enums they use, in the namespace commands (kavri.commands
      * of the script; commands exported by the module). Throws
      * std::invalid_argument when two of them have one name with different
      * commands, or two types one TypeScript name.
@@ -151,6 +205,10 @@ public:
 private:
     using Arguments = std::vector<const json *>;
     void add(Signature signature, std::function<void(json &, const Arguments &)> call);
+    void addPush(const std::string &event, const CommandType *data);
+    // data, when event is declared with its type; throws std::invalid_argument otherwise.
+    json checkedPush(const std::string &event, json data) const;
+    const CommandType &declaredPush(const std::string &event) const;
 
     friend class CommandModulePrivate;
     std::unique_ptr<CommandModulePrivate> d;

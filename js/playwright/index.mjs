@@ -59,6 +59,55 @@ function findPage(browser, page, deadline) {
     });
 }
 
+// Playwright from 1.64 calls Element.prototype.checkVisibility in every
+// visibility check (fill, click, expect), which Chromium has from 105 on;
+// Qt 5.15 has Chromium 87, Qt 6.4 102. Where it is missing, it is added to
+// the worlds Playwright makes in the page for itself, as each appears, and
+// not to the page's own: the application sees no change. It answers as
+// Chromium's does without options: false when the element or an ancestor
+// is not rendered (display: none, or inside content-visibility: hidden).
+const CHECK_VISIBILITY = `(() => {
+    if (typeof Element.prototype.checkVisibility === 'function')
+        return;
+    Object.defineProperty(Element.prototype, 'checkVisibility', {
+        configurable: true, writable: true,
+        value: function checkVisibility(options) {
+            if (!this.isConnected)
+                return false;
+            for (let e = this; e; e = e.parentElement || (e.parentNode && e.parentNode.host) || null) {
+                const style = getComputedStyle(e);
+                if (style.display === 'none' || (e === this && style.display === 'contents'))
+                    return false;
+                if (e !== this && style.contentVisibility === 'hidden')
+                    return false;
+                if (e === this && options && (options.checkOpacity || options.opacityProperty) && style.opacity === '0')
+                    return false;
+                if (e === this && options && (options.checkVisibilityCSS || options.visibilityProperty)
+                        && style.visibility !== 'visible')
+                    return false;
+            }
+            return true;
+        },
+    });
+})()`;
+
+// Without it a Playwright before 1.64 still works: a failure here is no reason to stop.
+async function completeOldChromium(page) {
+    const session = await page.context().newCDPSession(page).catch(() => null);
+    if (!session)
+        return;
+    const added = [];
+    session.on('Runtime.executionContextCreated', ({ context }) => {
+        if (context.auxData && context.auxData.isDefault)
+            return;
+        added.push(session.send('Runtime.evaluate', { expression: CHECK_VISIBILITY, contextId: context.id })
+            .catch(() => {}));
+    });
+    // Reports the contexts there are now first, then those to come.
+    await session.send('Runtime.enable').catch(() => {});
+    await Promise.all(added);
+}
+
 /** Waits for the page's kavri client (window.kavri) to reach its host. */
 export async function kavriReady(page, timeout) {
     await page.waitForFunction(() => typeof window.kavri === 'object' && window.kavri !== null, null, { timeout });
@@ -76,6 +125,7 @@ export async function launch(options) {
     try {
         browser = await connect(app.endpoint, deadline);
         const page = await findPage(browser, options.page, deadline);
+        await completeOldChromium(page);
         const ready = options.ready === undefined ? kavriReady : options.ready;
         if (ready)
             await ready(page, Math.max(1000, deadline - Date.now()));

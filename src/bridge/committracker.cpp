@@ -15,6 +15,7 @@ CommitTracker::CommitTracker(DocumentLife *life, const OriginPolicy *rules, Look
 void CommitTracker::reset()
 {
     loading = pending = candidate = false;
+    announcing = false;
     seen = look();
     if (!seen.url.isEmpty()) {
         begin(seen.url);
@@ -44,6 +45,8 @@ void CommitTracker::navigationStarted()
         seen = look();
     loading = true;
     pending = true;
+    // What announces itself from now on is the navigation's document.
+    unannounced = false;
     updateHold();
 }
 
@@ -53,7 +56,11 @@ void CommitTracker::navigationFinished(bool ok)
         return;
     if (moved())
         committed(seen.url);
-    if (candidate)
+    if (announcing)
+        // Its documents announce themselves: a move without one was a
+        // rename, a load without one made no document the page can reach.
+        keepDocument();
+    else if (candidate)
         settleCandidate(candidateAnnounced && ok);
     else if (pending && (ok || life->current() == 0) && !seen.url.isEmpty())
         begin(seen.url);
@@ -80,16 +87,44 @@ void CommitTracker::contact(DocumentLife::Contact kind)
     if ((loading || pending || candidate) && moved())
         committed(seen.url);
     switch (kind) {
+    case DocumentLife::Contact::Created: {
+        // The view sees a commit in the history before the document it made
+        // can send anything, so the rules above may have begun this very
+        // document already: then it is that one, now sure.
+        const Entry now = look();
+        seen = now;
+        announcing = true;
+        if (unannounced && now == begunAt) {
+            unannounced = false;
+            pending = candidate = false;
+            updateHold();
+            break;
+        }
+        // Otherwise, whatever the history showed before, a new document.
+        if (!now.url.isEmpty())
+            begin(now.url);
+        unannounced = false;
+        break;
+    }
     case DocumentLife::Contact::ClientStart:
-        // Only a new document starts a client while its navigation is open.
-        if (candidate)
+        // The document had no announcement to come: the next one is another's.
+        unannounced = false;
+        // Only a new document starts a client while its navigation is open,
+        // unless documents announce themselves: then it is a rename's.
+        if (announcing)
+            keepDocument();
+        else if (candidate)
             settleCandidate(candidateAnnounced);
         else if (pending || life->current() == 0)
             begin(look().url);
         break;
     case DocumentLife::Contact::Message:
-        // Whatever sent it is a document, judged by what the history holds.
-        if (life->current() == 0) {
+        unannounced = false;
+        // Whatever sent it is a document, judged by what the history holds,
+        // unless documents announce themselves: one that did not is none.
+        if (announcing) {
+            keepDocument();
+        } else if (life->current() == 0) {
             begin(look().url);
         } else if (candidate) {
             // A client that was there before the history moved: the same document.
@@ -143,10 +178,18 @@ void CommitTracker::settleCandidate(bool announced)
     begin(candidateUrl);
 }
 
+void CommitTracker::keepDocument()
+{
+    candidate = false;
+    updateHold();
+}
+
 void CommitTracker::begin(const QUrl &url)
 {
     pending = false;
     candidate = false;
+    unannounced = true;
+    begunAt = look();
     const bool allowed = rules->allows(url);
     life->begin(url, allowed);
     updateHold();

@@ -32,6 +32,18 @@ namespace Kavri {
  * have; one to a refused URL (a navigation Qt did not announce) begins a
  * refused document at once.
  *
+ * A document's announcement (DocumentLife::Contact::Created) settles it:
+ * the document that sends it is new, whatever the history looked like, and
+ * it comes before anything else the document sends. The history shows a
+ * commit before its document can announce itself, so the announcement
+ * confirms a document begun from that very entry (since the last
+ * navigation started, before any call) instead of beginning another. Once
+ * a page's documents are seen to announce themselves, a move that none
+ * announced is a rename, whatever follows it: no client starting, no load
+ * finishing makes it a new document. The rules above are
+ * for what the announcement cannot tell: a page whose documents do not
+ * announce themselves (a channel set late) and renames.
+ *
  * From a navigation's start until a commit or its end, what goes to the
  * page waits: a navigation that is refused, stopped or turns into a
  * download replaces nothing, and the document goes on as it was.
@@ -72,6 +84,8 @@ private:
     void committed(const QUrl &url);
     void begin(const QUrl &url);
     void settleCandidate(bool announced);
+    // A move of the history was the current document's rename.
+    void keepDocument();
     void updateHold();
 
     DocumentLife *life;
@@ -88,6 +102,14 @@ private:
     QUrl candidateUrl;
     // The move came while a navigation had started.
     bool candidateAnnounced = false;
+    // The current document was begun from the history, at begunAt, and has
+    // not announced itself yet: its announcement confirms it.
+    bool unannounced = false;
+    Entry begunAt;
+    // The page's documents announce themselves (one has, since reset()):
+    // then a move of the history that none announced is a rename, even one
+    // that looks like a navigation's commit.
+    bool announcing = false;
 };
 
 } // namespace Kavri

@@ -2,11 +2,19 @@
 // SPDX-License-Identifier: MIT
 #include "bridge/documentlife.h"
 
+#include <QtCore/QRandomGenerator>
+
 namespace Kavri {
 
 DocumentLife::DocumentLife(QObject *parent)
     : QObject(parent)
 {
+    quint32 bits[4];
+    QRandomGenerator::system()->fillRange(bits);
+    QString key;
+    for (quint32 part : bits)
+        key += QStringLiteral("%1").arg(part, 8, 16, QLatin1Char('0'));
+    announcementText = QStringLiteral("{\"event\":\"kavri-document\",\"key\":\"") + key + QStringLiteral("\"}");
 }
 
 void DocumentLife::begin(const QUrl &url, bool isAllowed)

@@ -24,6 +24,13 @@ namespace Kavri {
  * while the watcher asks for it, is first shown to the watcher (the view's
  * navigation guard), which may settle the outcome then.
  *
+ * Each new main-frame document announces itself before any script of its
+ * own runs (the view injects a script at document creation that sends
+ * announcement() as its first message): the one sign that cannot come late
+ * or be missed, since the page's messages travel behind it. The text holds a
+ * key no page script can read, so a page cannot announce a document that
+ * did not begin.
+ *
  * A life without a watcher holds one open document, so that a dispatcher
  * without a view answers everything.
  */
@@ -31,7 +38,8 @@ class DocumentLife : public QObject
 {
     Q_OBJECT
 public:
-    enum class Contact { ClientStart, Message, Delivery };
+    // Created: the announcement of a new document.
+    enum class Contact { Created, ClientStart, Message, Delivery };
 
     explicit DocumentLife(QObject *parent = nullptr);
 
@@ -59,6 +67,10 @@ public:
     // The document's client has started; true the first time per document.
     bool clientStarted();
 
+    // What a new document's creation script sends, through sysmsgToQt.
+    const QString &announcement() const { return announcementText; }
+    bool isAnnouncement(const QString &text) const { return text == announcementText; }
+
 Q_SIGNALS:
     // Emitted directly, in this order, whenever a document goes or comes.
     void ended(quint64 document, bool crashed);
@@ -75,6 +87,7 @@ private:
     bool clientSeen = false;
     bool watchingDeliveries = false;
     std::function<void(Contact)> watcher;
+    QString announcementText;
 };
 
 } // namespace Kavri

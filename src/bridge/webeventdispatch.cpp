@@ -5,6 +5,7 @@
 #include "bridge/channelswap.h"
 #include "bridge/channeltext.h"
 #include "bridge/replyroute.h"
+#include "bulk/bulkbodies.h"
 #include "modules/eventmodule_p.h"
 
 #include <QtCore/QMetaMethod>
@@ -94,8 +95,13 @@ void WebEventDispatch::addEventModule(EventModule *eventModule, Ownership owners
         EventModulePrivate::of(eventModule)->dispatcher = this;
 }
 
-bool WebEventDispatch::admitted(Contact contact)
+bool WebEventDispatch::admitted(Contact contact, const QString *system)
 {
+    // A new document's first message: it is the judge's, never a request.
+    if (system && life.isAnnouncement(*system)) {
+        life.contact(Contact::Created);
+        return false;
+    }
     life.contact(contact);
     if (life.isAllowed())
         return true;
@@ -139,7 +145,12 @@ int WebEventDispatch::bridgeVersion()
     clientStarting = true;
     if (isSignalConnected(QMetaMethod::fromSignal(&WebEventDispatch::signalToWeb)))
         clientStarted();
-    return life.isAllowed() ? 2 : 0;
+    if (life.isAllowed())
+        return 2;
+    // Every channel init reads it, and costs the host the channel's whole
+    // description in reply: a refused document's inits count as its calls.
+    countRefused();
+    return 0;
 }
 
 void WebEventDispatch::connectNotify(const QMetaMethod &signal)
@@ -186,12 +197,16 @@ bool WebEventDispatch::acceptBulk()
     if (!admitted(Contact::Message))
         return false;
     clientStarted();
+    // A document the bulk scheme never serves (file:) gets every text whole;
+    // a dispatcher without a view has a document without a URL.
+    if (!life.origin().isEmpty() && !BulkBodies::servesDocument(life.origin()))
+        return false;
     return bulk.accept();
 }
 
 bool WebEventDispatch::sysmsgToQt(const QString &msg)
 {
-    if (!admitted(Contact::Message))
+    if (!admitted(Contact::Message, &msg))
         return false;
     clientStarted();
     try {

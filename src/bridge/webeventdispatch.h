@@ -130,7 +130,9 @@ protected:
 
 private:
     void clientStarted();
-    bool admitted(DocumentLife::Contact contact);
+    // Whether the current document may have what it asks; \a system is the
+    // text of a sysmsgToQt, which may be a new document's announcement.
+    bool admitted(DocumentLife::Contact contact, const QString *system = nullptr);
     void countRefused();
     void reportMenuClosed(const std::string &moduleName, const json &action, quint64 document);
 

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "bulk/blobrule.h"
 
+#include "security/origin.h"
+
 namespace Kavri {
 
 bool isOwnBlob(const QUrl &blob, const QUrl &document)
@@ -15,8 +17,7 @@ bool isOwnBlob(const QUrl &blob, const QUrl &document)
         || name.size() < 2 || !name.startsWith(QLatin1Char('/')) || name.indexOf(QLatin1Char('/'), 1) >= 0
         || blob.hasQuery() || blob.hasFragment())
         return false;
-    return inner.scheme() == document.scheme() && inner.host() == document.host()
-        && inner.port() == document.port();
+    return Origin::of(inner) == Origin::of(document);
 }
 
 } // namespace Kavri

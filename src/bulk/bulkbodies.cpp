@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "bulk/bulkbodies.h"
 
-#include "security/sameorigin.h"
+#include "security/origin.h"
 
 #include <QtCore/QRandomGenerator>
 
@@ -10,16 +10,20 @@ namespace Kavri {
 
 namespace {
 
-// A body is read by a request of its document's origin. file: and data:
-// documents have an opaque one, so nothing can prove it is theirs.
+// A body is read by a request of its document's origin.
 bool readableBy(const QUrl &initiator, const QUrl &document)
 {
-    if (document.scheme() == QLatin1String("file") || document.scheme() == QLatin1String("data"))
-        return false;
-    return sameOrigin(initiator, document);
+    return BulkBodies::servesDocument(document) && sameOrigin(initiator, document);
 }
 
 } // namespace
+
+bool BulkBodies::servesDocument(const QUrl &document)
+{
+    // Every file: page is of one origin, so a body kept for one would be
+    // readable by any other; opaque documents (data:) are nobody's.
+    return document.scheme() != QLatin1String("file") && !Origin::of(document).isOpaque();
+}
 
 BulkBodies &BulkBodies::instance()
 {
@@ -29,7 +33,8 @@ BulkBodies &BulkBodies::instance()
 
 QString BulkBodies::keep(std::string &&bytes, const QUrl &document, const void *owner)
 {
-    if (bytes.size() > Limit - held)
+    // No request could ever take it: the text goes whole instead.
+    if (!servesDocument(document) || bytes.size() > Limit - held)
         return QString();
     quint32 bits[4];
     QRandomGenerator::system()->fillRange(bits);

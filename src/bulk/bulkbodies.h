@@ -31,9 +31,13 @@ public:
 
     static BulkBodies &instance();
 
+    // Whether a body kept for the document at `document` could be taken by
+    // it at all; keep() keeps none for any other.
+    static bool servesDocument(const QUrl &document);
+
     // Keeps a UTF-8 text for the document at `document`, taking it over
     // (it is left as it was when refused); gives its name, or an empty one
-    // when there is no room.
+    // when there is no room or the document could never read it.
     QString keep(std::string &&utf8, const QUrl &document, const void *owner);
     // The body of that name for a request from `initiator`, removed; false,
     // leaving it, when there is none or it is another origin's.

@@ -26,6 +26,8 @@ public:
     };
     // Shared with a call in progress: the function may replace its own command or destroy the module.
     std::map<std::string, std::shared_ptr<const Command>> commands;
+    // The declared pushes and the type of their data.
+    std::map<std::string, const CommandType *> pushes;
 };
 
 namespace {
@@ -190,6 +192,55 @@ bool CommandModule::onMessage(const std::string &eventName, json &envelope)
     return true;
 }
 
+void CommandModule::addPush(const std::string &event, const CommandType *data)
+{
+    if (event == "context-menu-closed")
+        throw std::invalid_argument("push \"context-menu-closed\": the bridge pushes that event itself");
+    if (!d->pushes.emplace(event, data).second)
+        throw std::invalid_argument("push \"" + event + "\" is declared already");
+}
+
+const CommandType &CommandModule::declaredPush(const std::string &event) const
+{
+    const auto found = d->pushes.find(event);
+    if (found == d->pushes.end())
+        throw std::invalid_argument("push \"" + event + "\" is not declared");
+    return *found->second;
+}
+
+json CommandModule::checkedPush(const std::string &event, json data) const
+{
+    const CommandType &type = declaredPush(event);
+    if (type.kind == CommandType::Kind::Void)
+        throw std::invalid_argument("push \"" + event + "\" is declared without data");
+    const std::string problem = type.mismatch(data);
+    if (!problem.empty())
+        throw std::invalid_argument("push \"" + event + "\": bad data: " + problem);
+    return data;
+}
+
+void CommandModule::push(const std::string &event)
+{
+    if (declaredPush(event).kind != CommandType::Kind::Void)
+        throw std::invalid_argument("push \"" + event + "\" is declared with data");
+    send(event);
+}
+
+void CommandModule::push(DeferredReply &reply, const std::string &event) const
+{
+    if (declaredPush(event).kind != CommandType::Kind::Void)
+        throw std::invalid_argument("push \"" + event + "\" is declared with data");
+    reply.send(event);
+}
+
+std::vector<CommandModule::PushSignature> CommandModule::pushSignatures() const
+{
+    std::vector<PushSignature> all;
+    for (const auto &entry : d->pushes)
+        all.push_back({entry.first, entry.second});
+    return all;
+}
+
 std::vector<CommandModule::Signature> CommandModule::signatures() const
 {
     std::vector<Signature> all;
@@ -202,7 +253,7 @@ std::string CommandModule::typeDeclarations(TypeForm form)
 {
     std::vector<TypeScriptModule> modules;
     for (CommandModule *module : liveModules())
-        modules.push_back({module->getName(), module->signatures()});
+        modules.push_back({module->getName(), module->signatures(), module->pushSignatures()});
     return writeTypeScript(modules, form);
 }
 

@@ -2,16 +2,16 @@
 // SPDX-License-Identifier: MIT
 #include "scheme/appaccess.h"
 
+#include "security/origin.h"
+
 namespace Kavri {
 
 bool appRequestAllowed(const QUrl &initiator, const QUrl &request)
 {
     if (initiator.isEmpty())
         return true;
-    return initiator.isValid() && !request.scheme().isEmpty()
-        && initiator.scheme() == request.scheme()
-        && initiator.host(QUrl::FullyEncoded).toLower() == request.host(QUrl::FullyEncoded).toLower()
-        && !initiator.host().isEmpty() && initiator.port(-1) == request.port(-1);
+    // Opaque on either side (an empty host included) is nobody's.
+    return Origin::of(initiator) == Origin::of(request);
 }
 
 } // namespace Kavri

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "security/documentrule.h"
 
-#include "security/sameorigin.h"
+#include "security/origin.h"
 
 namespace Kavri {
 

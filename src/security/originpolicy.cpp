@@ -8,16 +8,6 @@ namespace Kavri {
 
 namespace {
 
-int effectivePort(const QUrl &url)
-{
-    const QString scheme = url.scheme();
-    if (scheme == QLatin1String("http"))
-        return url.port(80);
-    if (scheme == QLatin1String("https"))
-        return url.port(443);
-    return url.port(-1);
-}
-
 // The path as the file system sees it: decoded, with "." and ".." resolved,
 // so an encoded "..%2F" cannot climb out of a directory.
 QString filePath(const QUrl &url)
@@ -58,19 +48,14 @@ void OriginPolicy::allowFileDirectory(const QString &directory)
 
 bool OriginPolicy::makeRule(const QUrl &url, Rule &rule)
 {
-    if (!url.isValid() || url.scheme().isEmpty())
+    const QString scheme = url.scheme().toLower();
+    // Never rules: a blob: or filesystem: URL is judged by its inner one.
+    if (scheme == QLatin1String("blob") || scheme == QLatin1String("filesystem"))
         return false;
-    const QString scheme = url.scheme();
-    // Never rules: these documents have no origin of their own to compare.
-    static const char *const opaque[] = {"data", "about", "javascript", "blob", "filesystem"};
-    for (const char *name : opaque) {
-        if (scheme == QLatin1String(name))
-            return false;
-    }
-    rule.scheme = scheme;
-    if (scheme == QLatin1String("qrc"))
-        return true;
-    rule.host = url.host(QUrl::FullyEncoded).toLower();
+    rule.origin = Origin::of(url);
+    // These documents have no origin of their own to compare.
+    if (rule.origin.isOpaque())
+        return false;
     if (scheme == QLatin1String("file")) {
         // The directory of the file: everything up to its last '/'. A path
         // that ends in '/' names the directory itself.
@@ -88,11 +73,7 @@ bool OriginPolicy::makeRule(const QUrl &url, Rule &rule)
         if (!path.startsWith(QLatin1Char('/')))
             return false;
         rule.directory = path;
-        return true;
     }
-    if (isHttp(url) && rule.host.isEmpty())
-        return false;
-    rule.port = effectivePort(url);
     return true;
 }
 
@@ -116,20 +97,16 @@ bool OriginPolicy::matches(const QUrl &document) const
     if (!makeRule(document, probe))
         return false;
     for (const Rule &rule : rules) {
-        if (rule.scheme != probe.scheme)
-            continue;
-        if (rule.scheme == QLatin1String("qrc"))
+        const QString scheme = rule.origin.scheme();
+        // Scope: every qrc: resource is the application's, whatever host it names.
+        if (scheme == QLatin1String("qrc") && probe.origin.scheme() == scheme)
             return true;
-        if (rule.host != probe.host)
+        if (rule.origin != probe.origin)
             continue;
-        if (rule.scheme == QLatin1String("file")) {
-            // probe.directory is the document's own directory.
-            if (probe.directory.startsWith(rule.directory))
-                return true;
+        // Scope: probe.directory is the document's own directory.
+        if (scheme == QLatin1String("file") && !probe.directory.startsWith(rule.directory))
             continue;
-        }
-        if (rule.port == probe.port)
-            return true;
+        return true;
     }
     return false;
 }

@@ -3,6 +3,8 @@
 #ifndef KAVRI_ORIGINPOLICY_H
 #define KAVRI_ORIGINPOLICY_H
 
+#include "security/origin.h"
+
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
@@ -13,11 +15,11 @@ namespace Kavri {
 /*
  * Which documents a view's bridge answers, as plain rules over URLs.
  *
- * A rule is made from a URL:
- *  - qrc:           every qrc: document;
- *  - file:          the directory of that file and everything below it;
- *  - anything else: documents with the same scheme, host and port, the
- *                   default port of http and https spelled out or not.
+ * A rule is made from a URL, and compares by Origin, the one equality of
+ * origins; two of them narrow or widen it by a scope of their own:
+ *  - qrc:           every qrc: document (the resources are the application's);
+ *  - file:          the same origin, and the directory of that file or below;
+ *  - anything else: documents of the same origin.
  * Documents without an origin of their own (data:, about:, javascript:,
  * blob: and filesystem: whose inner origin is not an allowed http(s) one,
  * invalid URLs) match no rule. A disabled policy allows every document.
@@ -39,9 +41,7 @@ public:
 private:
     struct Rule
     {
-        QString scheme;
-        QString host;
-        int port = -1;
+        Origin origin;
         // file: only: the directory's path, ending in '/'.
         QString directory;
     };

@@ -28,6 +28,7 @@ void RequestGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
     ResourceRequest request;
     request.url = info.requestUrl();
     request.mainFrame = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
+    request.subFrame = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeSubFrame;
     request.historyOrReload = info.navigationType() == QWebEngineUrlRequestInfo::NavigationTypeBackForward
                            || info.navigationType() == QWebEngineUrlRequestInfo::NavigationTypeReload;
     request.initiator = info.initiator();

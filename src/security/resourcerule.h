@@ -16,6 +16,8 @@ struct ResourceRequest
     QUrl url;
     // A navigation of the main frame, rather than a script, image, frame...
     bool mainFrame = false;
+    // A navigation of a frame inside the page.
+    bool subFrame = false;
     // Back, forward or reload: an entry the page had already.
     bool historyOrReload = false;
     // A main-frame navigation to this URL was blocked before: the engine
@@ -45,6 +47,16 @@ bool isApplicationScheme(const QString &scheme);
  * or reload to a URL that was blocked before.
  */
 bool allowRequest(const ResourceRequest &request, const std::function<bool(const QUrl &)> &allows);
+
+/*
+ * Whether a URL may load as a document (of the main frame or of a frame):
+ * the app scheme (kavri:) gives its Content-Security-Policy to HTML only,
+ * and no engine lets its handler send it as a header, so a file of another
+ * type that a browser shows as a document with scripts (XML, XHTML served
+ * as XML, SVG) never loads as one; a path without an extension is a folder
+ * or a route, served its index.html. Every other scheme's documents may.
+ */
+bool mayLoadAsDocument(const QUrl &url);
 
 } // namespace Kavri
 

@@ -68,6 +68,9 @@ void PageLifecycle::rendererTerminated()
     channelLost = true;
     if (dispatch)
         dispatch->documents().end(true);
+    // Every death is told, also one before the reload after the last had
+    // committed a document (then no document ends with it).
+    tellGone(true);
 }
 
 void PageLifecycle::ended(quint64 document, bool crashed)
@@ -75,9 +78,13 @@ void PageLifecycle::ended(quint64 document, bool crashed)
     const bool wasConnected = document == connectedDocument;
     if (wasConnected)
         connectedDocument = 0;
-    // A crash is told even before any client had connected.
-    if (!wasConnected && !crashed)
-        return;
+    // A crash is told by the renderer's death itself.
+    if (wasConnected && !crashed)
+        tellGone(false);
+}
+
+void PageLifecycle::tellGone(bool crashed)
+{
     // Never from inside Qt's signal or the page's call: the receiver may delete the view.
     QMetaObject::invokeMethod(this, [this, crashed] { Q_EMIT pageGone(crashed); }, Qt::QueuedConnection);
 }

@@ -46,6 +46,7 @@ private:
     void loadStarted();
     void rendererTerminated();
     void ended(quint64 document, bool crashed);
+    void tellGone(bool crashed);
 
     QPointer<WebEventDispatch> dispatch;
     QPointer<QWebChannel> channel;

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "view/pagesafety.h"
 
+#include "bridge/documentlife.h"
 #include "security/documentrule.h"
 #include "security/navigationrule.h"
 #include "security/requestguard.h"
@@ -12,7 +13,6 @@
 #include <QtCore/QTimer>
 #include <QtGui/QDesktopServices>
 #include <QtWidgets/QWidget>
-#include <QWebEngineHistory>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
@@ -23,10 +23,10 @@
 
 namespace Kavri {
 
-PageSafety::PageSafety(NavigationGuard *guard, std::function<bool()> bridgeRefuses, QWidget *view)
+PageSafety::PageSafety(NavigationGuard *guard, DocumentLife *documents, QWidget *view)
     : QObject(view)
     , guard(guard)
-    , bridgeRefuses(std::move(bridgeRefuses))
+    , documents(documents)
     , view(view)
     , requests(new RequestGuard([this](const QUrl &url) { return allows(url); }, this))
     , gesture(new UserGesture(view))
@@ -119,14 +119,14 @@ bool PageSafety::allows(const QUrl &document) const
     return guard && guard->policy().allows(document);
 }
 
-bool PageSafety::documentAllowed(const QWebEnginePage *target) const
+bool PageSafety::documentAllowed() const
 {
-    if (bridgeRefuses())
-        return false;
-    QWebEngineHistory *history = target->history();
-    const int index = history->currentItemIndex();
-    const QUrl committed = index >= 0 && index < history->count() ? history->itemAt(index).url() : QUrl();
-    return allows(committed) && allows(target->url());
+    return documents && documents->isAllowed();
+}
+
+bool PageSafety::askedByApplication(const QUrl &origin) const
+{
+    return documents && Kavri::askedByApplication(origin, documents->origin(), documents->isAllowed());
 }
 
 bool PageSafety::isNavigationRestricted() const
@@ -147,7 +147,7 @@ NavigationFacts PageSafety::navigationFacts(const QWebEnginePage *target, const 
     facts.engineScheme = isEngineScheme(url.scheme()) || target->profile()->urlSchemeHandler(url.scheme().toLatin1());
     facts.schemeOpensExternally = opensExternally(url.scheme());
     facts.targetAllowed = allows(url);
-    facts.documentAllowed = documentAllowed(target);
+    facts.documentAllowed = documentAllowed();
     facts.restricted = isNavigationRestricted();
     facts.userGesture = userGesture();
     return facts;
@@ -162,7 +162,7 @@ void PageSafety::permissionRequested(QWebEnginePage *target, const QUrl &origin,
 {
     QPointer<QWebEnginePage> alive(target);
     bool granted = false;
-    if (askedByApplication(origin, target->url(), documentAllowed(target)) && permissions) {
+    if (askedByApplication(origin) && permissions) {
         // A copy: the host may set another policy from inside this one.
         const PermissionPolicy ask = permissions;
         granted = ask(origin, feature);

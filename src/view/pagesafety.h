@@ -17,6 +17,7 @@
 
 namespace Kavri {
 
+class DocumentLife;
 class NavigationGuard;
 class RequestGuard;
 class UserGesture;
@@ -34,9 +35,9 @@ class PageSafety : public QObject
 public:
     using PermissionPolicy = std::function<bool(const QUrl &origin, QWebEnginePage::Feature feature)>;
 
-    // \a bridgeRefuses: whether the bridge has refused the page's current
-    // document, as the view's one judge of documents decided it.
-    PageSafety(NavigationGuard *guard, std::function<bool()> bridgeRefuses, QWidget *view);
+    // \a documents: the judge of the page's documents, whose verdict on the
+    // current one is the only one asked here.
+    PageSafety(NavigationGuard *guard, DocumentLife *documents, QWidget *view);
     ~PageSafety() override;
 
     void watch(QWebEnginePage *page);
@@ -47,9 +48,11 @@ public:
 
     // Which documents the bridge answers.
     bool allows(const QUrl &document) const;
-    // The document in the page's main frame: not refused by the bridge, and
-    // both its committed URL and the one it shows allowed.
-    bool documentAllowed(const QWebEnginePage *page) const;
+    // Whether the bridge answers the document in the page's main frame.
+    bool documentAllowed() const;
+    // Whether a frame of \a origin is the application's own: of the origin
+    // of the main frame's document, which the bridge answers.
+    bool askedByApplication(const QUrl &origin) const;
     bool isNavigationRestricted() const;
     bool userGesture() const;
     // What judgeNavigation() needs to know of a navigation in \a page.
@@ -65,7 +68,7 @@ private:
     void watchNavigations(QWebEnginePage *page);
 
     QPointer<NavigationGuard> guard;
-    std::function<bool()> bridgeRefuses;
+    QPointer<DocumentLife> documents;
     QPointer<QWidget> view;
     QPointer<QWebEnginePage> page;
     RequestGuard *requests;

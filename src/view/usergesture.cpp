@@ -45,10 +45,12 @@ bool UserGesture::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
-    if (!watched->isWidgetType() || !view)
+    if (!view)
         return false;
-    QWidget *widget = static_cast<QWidget *>(watched);
-    if (widget == view || view->isAncestorOf(widget))
+    // By pointer only, never through watched: Qt delivers input also to a
+    // render object that is being destroyed, no longer a whole QObject.
+    // The view's own list of what is inside it is sound.
+    if (watched == view.data() || view->findChildren<QObject *>().contains(watched))
         sinceInput.start();
     return false;
 }

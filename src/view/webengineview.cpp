@@ -9,6 +9,7 @@
 #include "pagescript/clientresources.h"
 #include "scheme/appschemehandler.h"
 #include "view/crashrecovery.h"
+#include "view/documentannouncer.h"
 #include "view/navigationguard.h"
 #include "view/pagebackground.h"
 #include "view/pagefallback.h"
@@ -76,15 +77,7 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     // A menu position from the page is in CSS pixels of the viewport.
     d->eventDispatch->setPagePointMapper(
         [this](const QPointF &point) { return mapToGlobal((point * zoomFactor()).toPoint()); });
-    d->safety = new PageSafety(
-        d->navigationGuard,
-        [dispatch = QPointer<WebEventDispatch>(d->eventDispatch)] {
-            if (!dispatch)
-                return true;
-            const DocumentLife &documents = dispatch->documents();
-            return documents.current() != 0 && !documents.isAllowed();
-        },
-        this);
+    d->safety = new PageSafety(d->navigationGuard, &d->eventDispatch->documents(), this);
     if (!page)
         page = new WebPage(d->safety, this);
     else if (!page->parent())
@@ -134,6 +127,8 @@ void WebEngineViewPrivate::preparePage(QWebEnginePage *page)
     // Before the page loads anything: kavri://app/ serves a bundle embedded
     // under :/app unless the host installed its own handler on the profile.
     installAppSchemeIfMissing(page->profile());
+    // Each document's first message tells the bridge it exists.
+    announceDocuments(page, eventDispatch->documents().announcement());
     page->setWebChannel(channel);
     background->apply();
     navigationGuard->watch(page);

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "view/webpage.h"
 
-#include "security/documentrule.h"
 #include "security/navigationrule.h"
 #include "view/newwindowpage.h"
 #include "view/pagesafety.h"
@@ -49,7 +48,7 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
 
 QWebEnginePage *WebPage::createWindow(WebWindowType type)
 {
-    if (!safety || !safety->documentAllowed(this))
+    if (!safety || !safety->documentAllowed())
         return nullptr;
     // A host that overrides the view's createWindow still decides first; it
     // may delete the view, or this page.
@@ -64,7 +63,7 @@ QWebEnginePage *WebPage::createWindow(WebWindowType type)
 
 bool WebPage::mayShowDialog(const QUrl &securityOrigin) const
 {
-    return safety && askedByApplication(securityOrigin, url(), safety->documentAllowed(this));
+    return safety && safety->askedByApplication(securityOrigin);
 }
 
 // Each dialog runs a nested event loop, in which the host may delete the

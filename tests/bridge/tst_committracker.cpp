@@ -32,6 +32,9 @@ private Q_SLOTS:
 //   reload                  the same entry, visited anew
 //   changed                 urlChanged, titleChanged or loadProgress
 //   client, message         a client starts; a client already there calls
+//   new                     a document announces itself as it is created
+//   ask                     a call, and whether the bridge answers it: "?"
+//                           in the documents when it does, "?!" when not
 //   crash                   the renderer dies
 // A URL is "a/x" (the allowed origin) or "o/x" (another one).
 void TestCommitTracker::sequences_data()
@@ -73,6 +76,37 @@ void TestCommitTracker::sequences_data()
     // Outside a load a move to a refused URL is taken for a new document.
     QTest::newRow("unannounced, to a refused URL") << first + " commit:o/1 changed" << "+a/1 -+o/1!" << false;
     QTest::newRow("crash, then reload") << first + " crash start client finish" << "+a/1 -! +a/1" << false;
+    // A document's announcement comes before anything it sends: a foreign
+    // document that calls at once, or never, is another document from then
+    // on, wherever the history's signals are.
+    QTest::newRow("announced: foreign page calls at once")
+        << first + " start commit:o/1 new ask ask finish" << "+a/1 -+o/1! ?! ?!" << false;
+    QTest::newRow("announced: foreign page during the load")
+        << first + " start commit:o/1 changed new ask finish" << "+a/1 -+o/1! ?!" << false;
+    QTest::newRow("announced: same origin, no load signal") << first + " commit:a/2 new ask" << "+a/1 -+a/2 ?"
+                                                             << false;
+    QTest::newRow("announced: another allowed page that never calls")
+        << first + " start commit:a/2 new" << "+a/1 -+a/2" << false;
+    QTest::newRow("announced: a reload that looks the same") << first + " start new client finish"
+                                                              << "+a/1 -+a/1" << false;
+    // The view sees the commit first and begins the document; its
+    // announcement then confirms it instead of beginning another.
+    QTest::newRow("announced after the history showed it")
+        << "start commit:o/1 changed new ask finish" << "+o/1! ?!" << false;
+    QTest::newRow("announced after the first load's commit") << "start commit:a/1 changed new client finish"
+                                                            << "+a/1" << false;
+    QTest::newRow("announced after a move outside a load")
+        << first + " commit:o/1 changed new ask" << "+a/1 -+o/1! ?!" << false;
+    // A rename announces nothing; the renamed page's own call stays its own.
+    QTest::newRow("announced, then renamed during the load")
+        << "start commit:o/1 new commit:a/1 changed ask finish" << "+o/1! ?!" << false;
+    // Once documents announce themselves, a rename is never taken for a
+    // commit: not by a client starting during a navigation, nor by a load
+    // that finishes.
+    QTest::newRow("announced, then renamed during a navigation, a client starts")
+        << "start commit:o/1 new finish commit:a/1 changed start changed client ask" << "+o/1! ?!" << true;
+    QTest::newRow("announced, then renamed during a navigation that finishes")
+        << "start commit:o/1 new finish start commit:a/1 changed finish ask" << "+o/1! ?!" << false;
     // Something sent it, so some document is there, judged by what the history holds: nothing yet.
     QTest::newRow("a message before any commit") << "start message" << "+!" << false;
 }
@@ -117,6 +151,11 @@ void TestCommitTracker::sequences()
             tracker.pageChanged();
         } else if (step == QLatin1String("client")) {
             tracker.contact(DocumentLife::Contact::ClientStart);
+        } else if (step == QLatin1String("new")) {
+            tracker.contact(DocumentLife::Contact::Created);
+        } else if (step == QLatin1String("ask")) {
+            tracker.contact(DocumentLife::Contact::Message);
+            seen << (life.isAllowed() ? "?" : "?!");
         } else if (step == QLatin1String("message")) {
             tracker.contact(DocumentLife::Contact::Message);
         } else if (step == QLatin1String("crash")) {

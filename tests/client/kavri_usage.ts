@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
-// Compiled against js/kavri.d.ts by the kavri_dts test: the declarations must
+// Compiled against kavri.d.ts (made from js/kavri.d.mts) by the kavri_dts test: the declarations must
 // describe how pages use the client.
 async function usage(): Promise<void> {
     await kavri.ready;
@@ -18,6 +18,10 @@ async function usage(): Promise<void> {
         console.log(data === undefined ? '' : data.time, module, event);
     }, { module: 'clock' });
     off();
+    // An envelope annotated with the type given, as pages wrote it before pushes had types.
+    kavri.on<number>('count', (data: number | undefined, envelope: kavri.PushEnvelope<number>) => {
+        console.log(data, envelope.data);
+    });
 
     try {
         await kavri.request('demo', 'fail');

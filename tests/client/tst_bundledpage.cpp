@@ -69,8 +69,8 @@ void TestBundledPage::bundleTalksToTheHost()
         {"pushes", {{7, "calc"}}},
         {"answered", true},
         {"defaultIsTheSame", true},
-        // The module leaves the global alone.
-        {"global", "undefined"},
+        // The module sets the global too, which tests reach the page by.
+        {"global", "object"},
     };
     QCOMPARE(QString::fromStdString(json::parse(outcome.toStdString()).dump()), QString::fromStdString(expected.dump()));
     QCOMPARE(systemEvent, json({{"event", "bundled"}, {"data", {{"n", 1}}}}));

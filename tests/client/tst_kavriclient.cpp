@@ -146,6 +146,10 @@ private Q_SLOTS:
     void requests();
     void deferredRequests_data();
     void deferredRequests();
+    void requestsSettleWhateverThePageDidToItsGlobals_data();
+    void requestsSettleWhateverThePageDidToItsGlobals();
+    void pageBrokenBeforeTheChannelConnects_data();
+    void pageBrokenBeforeTheChannelConnects();
     void slowRequestLeavesOthersAnswered();
     void uploadsTakeTheBlobOrParts();
     void largeTextsComeFromTheBulkScheme();
@@ -392,6 +396,122 @@ void TestKavriClient::requests()
     const QString pattern = QStringLiteral(
         "const pattern = (n) => { const b = new Uint8Array(n); for (let i = 0; i < n; ++i) b[i] = i * 7 + 3; return b; };");
     QCOMPARE(run(pattern + "return await " + call + ";"), json::parse(outcome.toStdString()));
+}
+
+void TestKavriClient::requestsSettleWhateverThePageDidToItsGlobals_data()
+{
+    QTest::addColumn<QString>("sabotage");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("outcome");
+
+    const QString echo = QStringLiteral("kavri.request('t', 'echo', { a: 1 })");
+    const QString echoed = QStringLiteral(R"({"ok":{"hasData":true,"data":{"a":1}}})");
+    const QString later = QStringLiteral("kavri.request('later', 'timer', 10)");
+    const QString answered = QStringLiteral(R"({"ok":{"after":"timer"}})");
+    const QString broken = QStringLiteral("() => { throw new Error('broken'); }");
+
+    QTest::newRow("JSON.parse throws") << "replace(JSON, 'parse', " + broken + ")" << echo << echoed;
+    QTest::newRow("JSON.stringify throws") << "replace(JSON, 'stringify', " + broken + ")" << echo << echoed;
+    QTest::newRow("JSON.parse throws, answer comes later")
+        << "replace(JSON, 'parse', " + broken + ")" << later << answered;
+    QTest::newRow("Promise replaced") << "replace(window, 'Promise', " + broken + ")" << echo << echoed;
+    QTest::newRow("then of promises never calls back")
+        << "replace(Promise.prototype, 'then', function () { return this; })" << later << answered;
+    QTest::newRow("call and apply of functions throw")
+        << "replace(Function.prototype, 'call', " + broken + "); replace(Function.prototype, 'apply', " + broken + ")"
+        << echo << echoed;
+    QTest::newRow("methods of Map throw")
+        << "for (const k of ['get', 'set', 'delete']) replace(Map.prototype, k, " + broken + ")" << later << answered;
+    // Qt's channel pushes to arrays itself: the request rejects with what it threw.
+    QTest::newRow("methods of Array throw")
+        << "for (const k of ['push', 'slice', 'splice', 'indexOf', 'shift']) replace(Array.prototype, k, " + broken + ")"
+        << later << R"({"err":{"name":"Error","message":"broken","isKavriError":false,"isError":true}})";
+    const QString members = QStringLiteral(
+        "for (const k of ['data', 'error', 'code', 'deferred', 'kavriBulk', 'kavriUpload', 'module', 'event', "
+        "'name', 'message']) getter(k)");
+    QTest::newRow("throwing getters on Object.prototype, empty reply")
+        << members << "kavri.request('t', 'nothing').then((v) => v === undefined)" << R"({"ok":true})";
+    QTest::newRow("throwing getters on Object.prototype, failure with a code")
+        << members << "kavri.request('t', 'fail-code')"
+        << rejection("no such file", "no such file", "t", "fail-code", "ENOENT");
+    QTest::newRow("throwing getters on Object.prototype, answer comes later")
+        << members << later << answered;
+    // JSON.stringify asks every object for its toJSON, Qt's channel's messages too.
+    QTest::newRow("throwing toJSON on Object.prototype")
+        << "getter('toJSON')" << echo
+        << R"({"err":{"name":"Error","message":"getter toJSON","isKavriError":false,"isError":true}})";
+    // Resolving with an object asks for its then: that throws, and the request rejects with it.
+    QTest::newRow("throwing then on Object.prototype")
+        << "getter('then')" << echo << R"({"err":{"name":"Error","message":"getter then","isKavriError":false,"isError":true}})";
+}
+
+// The page breaks the globals the client relies on after it loaded; the
+// request still settles, and what could be answered is answered. The run
+// puts everything back before it reports.
+void TestKavriClient::requestsSettleWhateverThePageDidToItsGlobals()
+{
+    QFETCH(QString, sabotage);
+    QFETCH(QString, call);
+    QFETCH(QString, outcome);
+
+    const QString body = QStringLiteral(R"(
+        await 0;
+        const define = Object.defineProperty, describe = Object.getOwnPropertyDescriptor;
+        const saved = [];
+        let count = 0;
+        const replace = (object, key, value) => {
+            saved[count++] = [object, key, describe(object, key)];
+            define(object, key, { value: value, writable: true, configurable: true });
+        };
+        const getter = (key) => {
+            saved[count++] = [Object.prototype, key, undefined];
+            define(Object.prototype, key, { get() { throw new Error('getter ' + key); }, configurable: true });
+        };
+        try {
+            %1;
+            return await %2;
+        } finally {
+            for (let i = count - 1; i >= 0; --i) {
+                const entry = saved[i];
+                if (entry[2])
+                    define(entry[0], entry[1], entry[2]);
+                else
+                    delete entry[0][entry[1]];
+            }
+        }
+    )").arg(sabotage, call);
+    QCOMPARE(run(body), json::parse(outcome.toStdString()));
+    // The client works on as before.
+    QCOMPARE(run(QStringLiteral("return await kavri.request('cmd', 'add', [1, 2]);")), json({{"ok", 3}}));
+}
+
+void TestKavriClient::pageBrokenBeforeTheChannelConnects_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("classic script") << "qrc:///kavritest/brokenpage.html";
+    QTest::newRow("ES module") << "qrc:///kavritest/brokenmodule.html";
+}
+
+// A page that breaks JSON, Promise and Object.prototype as soon as the
+// client is loaded, before the channel has connected: ready and the
+// request still come through. The page reports without JSON.
+void TestKavriClient::pageBrokenBeforeTheChannelConnects()
+{
+    QFETCH(QString, page);
+
+    WebEngineView broken(QUrl{page});
+    auto *echo = new SignalEventModule("t");
+    QObject::connect(echo, &SignalEventModule::onmessage, [](const std::string &, json &envelope) {
+        envelope["response"] = envelope["data"];
+        return true;
+    });
+    broken.addEventModule(echo, Kavri::Ownership::ViewOwns);
+    broken.setGeometry(140, 100, 400, 300);
+    broken.show();
+    QString outcome;
+    QTRY_VERIFY_WITH_TIMEOUT((outcome = js(broken.page(), QStringLiteral("window.outcome")).toString()).size() > 0,
+                             Timeout);
+    QCOMPARE(outcome, QStringLiteral("answered 7"));
 }
 
 void TestKavriClient::deferredRequests_data()

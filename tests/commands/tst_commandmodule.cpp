@@ -97,6 +97,8 @@ private Q_SLOTS:
     void eventsWithoutACommandGoToTheShares();
     void registrationRefusesWhatThePageCouldNotCall();
     void aCommandMayDestroyItsModule();
+    void pushesAreCheckedAgainstTheirDeclaration_data();
+    void pushesAreCheckedAgainstTheirDeclaration();
 
 private:
     std::unique_ptr<WebEventDispatch> dispatcher;
@@ -374,6 +376,57 @@ void TestCommandModule::aCommandMayDestroyItsModule()
     });
     QCOMPARE(dispatcher->msgToQt(request("quit", {"bye"})), QStringLiteral(R"({"data":"bye!"})"));
     QCOMPARE(dispatcher->msgToQt(request("quit", {"bye"})), QStringLiteral("{\"code\":\"unknown-module\",\"error\":\"can't find module handler\",\"event\":\"quit\",\"module\":\"files\"}"));
+}
+
+using Push = std::function<void(CommandModule &)>;
+Q_DECLARE_METATYPE(Push)
+
+void TestCommandModule::pushesAreCheckedAgainstTheirDeclaration_data()
+{
+    QTest::addColumn<Push>("push");
+    // The push the page gets; empty when push() refused it.
+    QTest::addColumn<QString>("sent");
+
+    QTest::newRow("declared struct")
+        << Push([](CommandModule &m) { m.push("found", Hit{"a.txt", 2, std::nullopt, Kind::Folder}); })
+        << R"({"data":{"kind":"folder","line":2,"path":"a.txt"},"event":"found","module":"files"})";
+    QTest::newRow("declared without data")
+        << Push([](CommandModule &m) { m.push("done"); })
+        << R"({"event":"done","module":"files"})";
+    QTest::newRow("json that has the declared shape")
+        << Push([](CommandModule &m) { m.push("found", json{{"path", "b"}, {"line", 1}, {"kind", "file"}}); })
+        << R"({"data":{"kind":"file","line":1,"path":"b"},"event":"found","module":"files"})";
+    QTest::newRow("empty optional is null")
+        << Push([](CommandModule &m) { m.push("maybe", std::optional<int>()); })
+        << R"({"data":null,"event":"maybe","module":"files"})";
+    QTest::newRow("not declared") << Push([](CommandModule &m) { m.push("lost", 1); }) << "";
+    QTest::newRow("json of another shape")
+        << Push([](CommandModule &m) { m.push("found", json{{"path", 1}, {"line", 1}, {"kind", "file"}}); }) << "";
+    QTest::newRow("value of another type") << Push([](CommandModule &m) { m.push("maybe", std::string("x")); }) << "";
+    QTest::newRow("data for a push without") << Push([](CommandModule &m) { m.push("done", 1); }) << "";
+    QTest::newRow("none for a push with data") << Push([](CommandModule &m) { m.push("found"); }) << "";
+}
+
+void TestCommandModule::pushesAreCheckedAgainstTheirDeclaration()
+{
+    QFETCH(Push, push);
+    QFETCH(QString, sent);
+
+    files->declarePush<Hit>("found").declarePush("done").declarePush<std::optional<int>>("maybe");
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, files->declarePush<int>("done"));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, files->declarePush("context-menu-closed"));
+    // A call makes the page a listener.
+    QCOMPARE(dispatcher->msgToQt(request("touch", nullptr)), QStringLiteral("{}"));
+    QSignalSpy pushes(dispatcher.get(), &WebEventDispatch::signalToWeb);
+    if (sent.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, push(*files));
+        QTest::qWait(50);
+        QCOMPARE(pushes.size(), 0);
+    } else {
+        push(*files);
+        QVERIFY(pushes.size() == 1 || pushes.wait(5000));
+        QCOMPARE(parsed(pushes.at(0).at(0).toString()), json::parse(sent.toStdString()));
+    }
 }
 
 KAVRI_TEST_MAIN(TestCommandModule)

@@ -66,6 +66,8 @@ class TestTypeDeclarations : public QObject
 private Q_SLOTS:
     void typesAsTheyAreDeclared_data();
     void typesAsTheyAreDeclared();
+    void pushesAsTheyAreDeclared_data();
+    void pushesAsTheyAreDeclared();
     void whichModulesAreDeclared();
     void conflictingNamesAreRefused();
     void writeTypesSwitch();
@@ -118,6 +120,39 @@ void TestTypeDeclarations::typesAsTheyAreDeclared()
     QCOMPARE(commandLines(CommandModule::typeDeclarations()), lines);
 }
 
+void TestTypeDeclarations::pushesAsTheyAreDeclared_data()
+{
+    QTest::addColumn<Register>("add");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("without data")
+        << Register([](CommandModule &m) { m.declarePush("p"); }) << "\"p\": undefined;";
+    QTest::newRow("struct")
+        << Register([](CommandModule &m) { m.declarePush<One::Point>("p"); }) << "\"p\": commands.Point;";
+    QTest::newRow("an empty optional is sent as null")
+        << Register([](CommandModule &m) { m.declarePush<std::optional<std::string>>("p"); })
+        << "\"p\": string | null;";
+    QTest::newRow("array of optionals")
+        << Register([](CommandModule &m) { m.declarePush<std::vector<std::optional<int>>>("p"); })
+        << "\"p\": (number | null)[];";
+    QTest::newRow("json") << Register([](CommandModule &m) { m.declarePush<json>("p"); }) << "\"p\": unknown;";
+}
+
+void TestTypeDeclarations::pushesAsTheyAreDeclared()
+{
+    QFETCH(Register, add);
+    QFETCH(QString, line);
+
+    CommandModule module("m");
+    add(module);
+    const std::string declarations = CommandModule::typeDeclarations();
+    // A module that only pushes has no typed commands.
+    const std::string pushes = "    interface KavriPushes {\n        \"m\": {\n            " + line.toStdString()
+        + "\n        };\n    }\n";
+    QVERIFY2(declarations.find(pushes) != std::string::npos, declarations.c_str());
+    QVERIFY2(declarations.find("    interface KavriCommands {\n    }\n") != std::string::npos, declarations.c_str());
+}
+
 void TestTypeDeclarations::whichModulesAreDeclared()
 {
     auto gone = std::make_unique<CommandModule>("gone");
@@ -151,6 +186,13 @@ void TestTypeDeclarations::conflictingNamesAreRefused()
         first.command("x", [] {});
         CommandModule second("files");
         second.command("y", [] {});
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, CommandModule::typeDeclarations());
+    }
+    {
+        CommandModule first("files");
+        first.declarePush<int>("progress");
+        CommandModule second("files");
+        second.declarePush<std::string>("progress");
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, CommandModule::typeDeclarations());
     }
     {

@@ -27,6 +27,17 @@ async function typedCalls(): Promise<void> {
         if (e instanceof kavri.KavriError && e.code === 'ENOENT')
             console.log(e.message);
     }
+    // Declared pushes have their data's type; others, and any module's
+    // when no module is named, keep unknown.
+    kavri.on('restocked', (restocked, envelope) => {
+        const name: string = restocked.name;
+        const also: kavri.commands.Item | undefined = envelope.data;
+        console.log(name, also);
+    }, { module: 'shop' });
+    kavri.on('closing', (nothing) => { const none: undefined = nothing; console.log(none); }, { module: 'shop' });
+    kavri.on('queue', (length) => { const n: number | null = length; console.log(n); }, { module: 'shop' });
+    kavri.on<number>('tick', (tick) => { const t: number | undefined = tick; console.log(t); }, { module: 'notes' });
+    kavri.on('restocked', (anything) => { const u: unknown = anything; console.log(u); });
     console.log(size, price, added, stock, count, slot, cost, later, item, value, notes, state.maximized);
 }
 

@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
 // An application's command modules, declared for TypeScript by
-// kavri_generate_types() after it is built: typedcalls.ts must compile
-// against the declarations, every marked line of mismatches.ts must not.
+// kavri_generate_types() after it is built, with their pushes: typedcalls.ts
+// must compile against the declarations, every marked line of mismatches.ts
+// must not.
 #include <kavri/commandmodule.h>
 
 #include <QtCore/QStringList>
@@ -43,7 +44,10 @@ int main(int argc, char **argv)
         .command("price", {"name"}, [](std::string) { return std::optional<double>(); })
         .command("later", {"count"}, [](DeferredReply, unsigned) {})
         .command("future", {"count"}, [](int) { return QFuture<Item>(); })
-        .command("anything", {"value"}, [](json value) { return value; });
+        .command("anything", {"value"}, [](json value) { return value; })
+        .declarePush<Item>("restocked")
+        .declarePush("closing")
+        .declarePush<std::optional<int>>("queue");
     CommandModule notes("notes");
     notes.command("count", [] { return 0; });
 

@@ -145,6 +145,40 @@ void TestSchemeRules::policyPlacement_data()
     QTest::newRow("capitals") << QByteArray("<HTML><HEAD><SCRIPT>x()</SCRIPT>")
                               << QByteArray("<HTML><HEAD>@<SCRIPT>x()</SCRIPT>");
     QTest::newRow("empty document") << QByteArray() << QByteArray("@");
+    // Broken markup: what the HTML parser does with it decides, not quotes.
+    QTest::newRow("stray quote in the html tag")
+        << QByteArray("<html lang=en\"><body><script>x()</script>")
+        << QByteArray("<html lang=en\">@<body><script>x()</script>");
+    QTest::newRow("stray quote as an attribute name")
+        << QByteArray("<html \" lang=en><head><script>x()</script>")
+        << QByteArray("<html \" lang=en><head>@<script>x()</script>");
+    QTest::newRow("unquoted value with a quote inside")
+        << QByteArray("<html a=b'c><script>x()</script>") << QByteArray("<html a=b'c>@<script>x()</script>");
+    QTest::newRow("stray quote in the doctype")
+        << QByteArray("<!DOCTYPE html \"><html><script>x()</script>")
+        << QByteArray("<!DOCTYPE html \"><html>@<script>x()</script>");
+    QTest::newRow("doctype with an unclosed identifier")
+        << QByteArray("<!DOCTYPE html PUBLIC \"-//W3C><script>x()</script>")
+        << QByteArray("<!DOCTYPE html PUBLIC \"-//W3C>@<script>x()</script>");
+    QTest::newRow("quoted value of the head tag")
+        << QByteArray("<head data-a='x>y'><script>x()</script>")
+        << QByteArray("<head data-a='x>y'>@<script>x()</script>");
+    QTest::newRow("short comment") << QByteArray("<!--><script>x()</script>--> ")
+                                   << QByteArray("<!-->@<script>x()</script>--> ");
+    QTest::newRow("shorter comment") << QByteArray("<!---><script>x()</script>")
+                                     << QByteArray("<!--->@<script>x()</script>");
+    QTest::newRow("unclosed comment") << QByteArray("<!-- <script>x()</script>")
+                                      << QByteArray("<!-- <script>x()</script>@");
+    QTest::newRow("xml declaration first")
+        << QByteArray("<?xml version=\"1.0\"?><html><script>x()</script>")
+        << QByteArray("<?xml version=\"1.0\"?><html>@<script>x()</script>");
+    QTest::newRow("script before html") << QByteArray("<script>x()</script><html><head>")
+                                        << QByteArray("@<script>x()</script><html><head>");
+    QTest::newRow("body first") << QByteArray("<body><script>x()</script>")
+                                << QByteArray("@<body><script>x()</script>");
+    QTest::newRow("uppercase doctype and comment")
+        << QByteArray("<!DOCTYPE HTML><!-- c --><HTML LANG=\"en\"><SCRIPT>x()</SCRIPT>")
+        << QByteArray("<!DOCTYPE HTML><!-- c --><HTML LANG=\"en\">@<SCRIPT>x()</SCRIPT>");
 }
 
 void TestSchemeRules::policyPlacement()
@@ -161,23 +195,29 @@ void TestSchemeRules::initiators_data()
 {
     QTest::addColumn<QString>("initiator");
     QTest::addColumn<bool>("allowed");
-    QTest::newRow("the host or the user") << QString() << true;
-    QTest::newRow("the application") << "kavri://app" << true;
-    QTest::newRow("the application, with a path") << "kavri://app/settings" << true;
-    QTest::newRow("another host of the scheme") << "kavri://other" << false;
-    QTest::newRow("a web page") << "http://127.0.0.1:5173" << false;
-    QTest::newRow("a host named app") << "https://app" << false;
-    QTest::newRow("opaque") << "null" << false;
-    QTest::newRow("data:") << "data:text/html,x" << false;
-    QTest::newRow("file:") << "file:///" << false;
-    QTest::newRow("qrc:") << "qrc:" << false;
+    QTest::addColumn<QString>("request");
+    const QString asset = QStringLiteral("kavri://app/assets/a.js");
+    QTest::newRow("the host or the user") << QString() << true << asset;
+    QTest::newRow("the application") << "kavri://app" << true << asset;
+    QTest::newRow("the application, with a path") << "kavri://app/settings" << true << asset;
+    QTest::newRow("another host of the scheme") << "kavri://other" << false << asset;
+    QTest::newRow("a web page") << "http://127.0.0.1:5173" << false << asset;
+    QTest::newRow("a host named app") << "https://app" << false << asset;
+    QTest::newRow("opaque") << "null" << false << asset;
+    QTest::newRow("data:") << "data:text/html,x" << false << asset;
+    QTest::newRow("file:") << "file:///" << false << asset;
+    QTest::newRow("qrc:") << "qrc:" << false << asset;
+    // A request without a host names no application: no origin speaks for it.
+    QTest::newRow("no host on either side") << "kavri:" << false << "kavri:/assets/a.js";
+    QTest::newRow("the app scheme's port spelled out") << "kavri://app" << false << "kavri://app:1/assets/a.js";
 }
 
 void TestSchemeRules::initiators()
 {
     QFETCH(QString, initiator);
     QFETCH(bool, allowed);
-    QCOMPARE(appRequestAllowed(QUrl(initiator), QUrl(QStringLiteral("kavri://app/assets/a.js"))), allowed);
+    QFETCH(QString, request);
+    QCOMPARE(appRequestAllowed(QUrl(initiator), QUrl(request)), allowed);
 }
 
 void TestSchemeRules::fileLookup_data()

@@ -16,6 +16,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -64,6 +65,23 @@ QByteArray rawPage(const QByteArray &channelScript)
            "</script>";
 }
 
+// A foreign page that listens on the transport from its first script, and
+// with restless also calls a module through it at once and every
+// millisecond, with no client of its own. It keeps every text it gets.
+QByteArray listenerPage(bool restless)
+{
+    const int method = WebEventDispatch::staticMetaObject.indexOfMethod("msgToQt(QString)");
+    QByteArray page = "<!DOCTYPE html><title>listener</title><script>"
+                      "window.got = []; qt.webChannelTransport.onmessage = (m) => got.push(m.data);";
+    if (restless) {
+        page += "let id = 1000; const call = () => qt.webChannelTransport.send(JSON.stringify({type: 6,"
+                " object: 'WebEventDispatch', method: " + QByteArray::number(method)
+              + ", args: ['{\"module\":\"slow\",\"event\":\"work\"}'], id: id++}));"
+                "for (let i = 0; i < 50; ++i) call(); setInterval(call, 1);";
+    }
+    return page + "</script>";
+}
+
 // Refuses every navigation to a URL whose path says so.
 class RefusingPage : public QWebEnginePage
 {
@@ -96,6 +114,9 @@ private Q_SLOTS:
     void renamedDocumentStaysWhatItCommittedAs();
     void documentRenamedBeforeItsClientStaysRefused();
     void refusedPageIsTold();
+    void foreignDocumentGetsNothing_data();
+    void foreignDocumentGetsNothing();
+    void answerDroppedForADocumentThatNeverCalls();
     void refusedPageThatKeepsCallingCostsABoundedAmount();
     void pageGivesUpOnARequest_data();
     void pageGivesUpOnARequest();
@@ -128,6 +149,8 @@ void TestDocumentOrigin::initTestCase()
         server->page(QStringLiteral("/page"), clientPage());
         server->page(QStringLiteral("/raw"), rawPage("/qwebchannel.js"));
         server->hang(QStringLiteral("/hang"));
+        server->page(QStringLiteral("/restless"), listenerPage(true));
+        server->page(QStringLiteral("/listener"), listenerPage(false));
     }
     // Its load never finishes: an image that never arrives.
     home.page(QStringLiteral("/loading"), clientPage("<img src=\"/hang\">"));
@@ -336,6 +359,70 @@ void TestDocumentOrigin::refusedPageIsTold()
     QCOMPARE(taken.size(), std::size_t(0));
 }
 
+void TestDocumentOrigin::foreignDocumentGetsNothing_data()
+{
+    QTest::addColumn<bool>("restricted");
+    QTest::addColumn<bool>("crossSite");
+    QTest::newRow("restricted, same site") << true << false;
+    QTest::newRow("restricted, cross-site") << true << true;
+    QTest::newRow("unrestricted, same site") << false << false;
+    QTest::newRow("unrestricted, cross-site") << false << true;
+}
+
+void TestDocumentOrigin::foreignDocumentGetsNothing()
+{
+    QFETCH(bool, restricted);
+    QFETCH(bool, crossSite);
+    view->setNavigationRestricted(restricted);
+    open(at(home, "/page"));
+    QTRY_COMPARE_WITH_TIMEOUT(connected, 1, Timeout);
+    js(QStringLiteral("ask(); true"));
+    QTRY_COMPARE_WITH_TIMEOUT(taken.size(), std::size_t(1), Timeout);
+
+    // A push every millisecond around the navigation, and the application's
+    // deferred answer once the foreign page is in.
+    QTimer pushes;
+    connect(&pushes, &QTimer::timeout, slow, [this] { slow->send("tick", "for the application"); });
+    pushes.start(1);
+    const QUrl foreign = crossSite ? other.localhostUrl(QStringLiteral("/restless")) : at(other, "/restless");
+    js(QStringLiteral("location.href = '%1'; true").arg(foreign.toString()));
+    if (!restricted)
+        QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("document.title")).toString(), QStringLiteral("listener"), Timeout);
+    QTest::qWait(500);
+    if (!taken.empty())
+        taken[0].answer("for the application");
+    QTest::qWait(300);
+    pushes.stop();
+
+    // No module heard the foreign page, and it heard nothing but refusals.
+    QCOMPARE(taken.size(), std::size_t(1));
+    if (!restricted) {
+        const QStringList got = js(QStringLiteral("got")).toStringList();
+        QVERIFY(!got.isEmpty());
+        for (const QString &text : got) {
+            QVERIFY2(!text.contains(QLatin1String("for the application")), qPrintable(text));
+            QVERIFY2(text.contains(QLatin1String("origin not allowed")), qPrintable(text));
+        }
+    }
+}
+
+void TestDocumentOrigin::answerDroppedForADocumentThatNeverCalls()
+{
+    view->allowOrigin(at(other, "/"));
+    open(at(home, "/page"));
+    QTRY_COMPARE_WITH_TIMEOUT(connected, 1, Timeout);
+    js(QStringLiteral("ask(); true"));
+    QTRY_COMPARE_WITH_TIMEOUT(taken.size(), std::size_t(1), Timeout);
+
+    // An allowed page that only listens: it never calls, yet it is another document.
+    js(QStringLiteral("location.href = '%1'; true").arg(at(other, "/listener").toString()));
+    QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("document.title")).toString(), QStringLiteral("listener"), Timeout);
+    QVERIFY(!taken[0].isWaiting());
+    taken[0].answer("for the first document");
+    QTest::qWait(500);
+    QCOMPARE(js(QStringLiteral("got.length")).toInt(), 0);
+}
+
 void TestDocumentOrigin::refusedPageThatKeepsCallingCostsABoundedAmount()
 {
     // A refused document has to load for this: restricted navigation turns it back.
@@ -345,9 +432,11 @@ void TestDocumentOrigin::refusedPageThatKeepsCallingCostsABoundedAmount()
     const int calls = 20 * WebEventDispatch::MaxRefusedCalls;
     js(QStringLiteral("for (let i = 0; i < %1; ++i) send('{}'); true").arg(calls));
     QTest::qWait(2000);
-    // Answered a while, then cut off: what the host holds for it stops growing.
+    // Answered a while, then cut off: what the host holds for it stops
+    // growing. Its client's init (reading bridgeVersion) counted as one.
     const int replies = js(QStringLiteral("state.replies.length")).toInt();
-    QVERIFY2(replies >= WebEventDispatch::MaxRefusedCalls && replies < calls / 2, qPrintable(QString::number(replies)));
+    QVERIFY2(replies >= WebEventDispatch::MaxRefusedCalls - 1 && replies < calls / 2,
+             qPrintable(QString::number(replies)));
     QCOMPARE(js(QStringLiteral("state.replies.every((r) => r === '{\"code\":\"origin-not-allowed\",\"error\":\"origin not allowed\"}')")).toBool(), true);
 
     // The next document gets the channel back.

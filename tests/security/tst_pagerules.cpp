@@ -31,6 +31,8 @@ private Q_SLOTS:
     void newWindow();
     void request_data();
     void request();
+    void appDocuments_data();
+    void appDocuments();
     void askedByApplication_data();
     void askedByApplication();
 };
@@ -187,6 +189,41 @@ void TestPageRules::request_data()
     QTest::newRow("foreign document steps back to a blocked entry")
         << App << "http://127.0.0.1:8000/index.html?do=x" << true << true << true << foreignOrigin << foreignDocument
         << false;
+}
+
+void TestPageRules::appDocuments_data()
+{
+    QTest::addColumn<QString>("url");
+    // "main", "frame" or "" (a script, an image...).
+    QTest::addColumn<QString>("as");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("html document") << "kavri://app/index.html" << "main" << true;
+    QTest::newRow("html in capitals") << "kavri://app/INDEX.HTM" << "main" << true;
+    QTest::newRow("folder") << "kavri://app/docs/" << "main" << true;
+    QTest::newRow("route") << "kavri://app/settings/profile" << "frame" << true;
+    QTest::newRow("xml as a document") << "kavri://app/page.xml" << "main" << false;
+    QTest::newRow("xml in a frame") << "kavri://app/page.xml" << "frame" << false;
+    QTest::newRow("svg as a document") << "kavri://app/logo.svg" << "main" << false;
+    QTest::newRow("svg as an image") << "kavri://app/logo.svg" << "" << true;
+    QTest::newRow("xml fetched by the page") << "kavri://app/data.xml" << "" << true;
+    QTest::newRow("svg with a query") << "kavri://app/logo.svg?x=.html" << "main" << false;
+    QTest::newRow("encoded extension") << "kavri://app/logo%2Esvg" << "main" << false;
+    QTest::newRow("another scheme's svg") << "http://127.0.0.1:8000/logo.svg" << "main" << true;
+}
+
+void TestPageRules::appDocuments()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, as);
+    QFETCH(bool, allowed);
+    ResourceRequest request;
+    request.url = QUrl(url);
+    request.mainFrame = as == QLatin1String("main");
+    request.subFrame = as == QLatin1String("frame");
+    request.initiator = QUrl(QStringLiteral("kavri://app"));
+    request.firstParty = QUrl(QStringLiteral("kavri://app/index.html"));
+    const OriginPolicy policy(QUrl(QStringLiteral("kavri://app/")));
+    QCOMPARE(allowRequest(request, [&policy](const QUrl &document) { return policy.allows(document); }), allowed);
 }
 
 void TestPageRules::request()

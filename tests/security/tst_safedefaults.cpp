@@ -242,9 +242,15 @@ void TestSafeDefaults::open(const QString &kind, const QUrl &url)
 
 void TestSafeDefaults::show(const QUrl &url, const QString &title)
 {
-    QSignalSpy loads(view->page(), &QWebEnginePage::loadFinished);
+    // This load's end, not that of one still under way before it.
+    bool finished = false;
+    const QMetaObject::Connection watch = connect(view->page(), &QWebEnginePage::loadFinished, this, [&] {
+        finished = finished || view->url() == url;
+    });
     view->load(url);
-    QVERIFY(waitUntil([&] { return !loads.isEmpty(); }));
+    const bool loaded = waitUntil([&] { return finished; });
+    disconnect(watch);
+    QVERIFY(loaded);
     QCOMPARE(view->url(), url);
     QVERIFY2(waitUntil([&] { return view->title() == title; }), qPrintable(view->title()));
 }
@@ -517,6 +523,9 @@ void TestSafeDefaults::permissions()
 
     open(kind, home.url(foreignPage ? QStringLiteral("/start") : QStringLiteral("/permissions")));
     QList<std::pair<QUrl, QWebEnginePage::Feature>> asked;
+    // What the engine asked the page, answered or not.
+    int requested = 0;
+    connect(view->page(), &QWebEnginePage::featurePermissionRequested, this, [&requested] { ++requested; });
     if (grants != QLatin1String("none")) {
         static_cast<WebEngineView *>(view.get())
             ->setPermissionPolicy([&asked, grants](const QUrl &origin, QWebEnginePage::Feature feature) {
@@ -531,8 +540,8 @@ void TestSafeDefaults::permissions()
     }
 
     if (geolocation.isEmpty()) {
-        // Without an answer the requests wait for ever.
-        settleFor(Grace);
+        // Without an answer the requests wait for ever, once both are asked.
+        QVERIFY(waitUntil([&requested] { return requested == 2; }));
         QVERIFY2(!view->title().startsWith(QLatin1String("permissions ")), qPrintable(view->title()));
         return;
     }

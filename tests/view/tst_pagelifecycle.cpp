@@ -49,6 +49,7 @@ private Q_SLOTS:
 
     void connectedAndGoneAcrossAReload();
     void rendererKilledInAFloodThenReloaded();
+    void rendererDiesAgainBeforeTheReloadCommits();
     void receiverMayDeleteTheView_data();
     void receiverMayDeleteTheView();
 
@@ -146,6 +147,35 @@ void TestPageLifecycle::rendererKilledInAFloodThenReloaded()
     // The very modules from before the crash answered.
     QVERIFY(echo);
     QCOMPARE(events, (QStringList{QStringLiteral("connected"), QStringLiteral("crashed"), QStringLiteral("connected")}));
+}
+
+void TestPageLifecycle::rendererDiesAgainBeforeTheReloadCommits()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(connections, 1, Timeout);
+    QSignalSpy gone(view.get(), &WebEngineView::pageGone);
+    const qint64 first = view->page()->renderProcessPid();
+    QVERIFY(first > 0);
+    // The view's own recovery reloads; that reload's renderer dies as soon
+    // as it is there, before anything commits.
+    qint64 second = 0;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        const qint64 pid = view->page()->renderProcessPid();
+        if (pid > 0 && pid != first && second == 0) {
+            second = pid;
+            ::kill(pid_t(pid), SIGKILL);
+        }
+    });
+    connect(view->page(), &QWebEnginePage::loadStarted, &watch, [&watch] { watch.start(1); });
+    QCOMPARE(::kill(pid_t(first), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(second != 0, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(gone.size(), 2, Timeout);
+    watch.stop();
+    // Told like the first, and recovered like it.
+    QCOMPARE(gone.at(1).at(0).toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(connections, 2, Timeout);
+    QCOMPARE(events, (QStringList{QStringLiteral("connected"), QStringLiteral("crashed"), QStringLiteral("crashed"),
+                                  QStringLiteral("connected")}));
 }
 
 void TestPageLifecycle::receiverMayDeleteTheView_data()

@@ -394,6 +394,12 @@ const tourSteps = [
         expect(refused.badData === 'bad data: /text: expected string, got number', refused.badData);
         return `${count.words} words; ${refused.code}; ${refused.badData}`;
     }],
+    ['desktop-services', 'Notification, tray and one instance', async () => {
+        const used = await useDesktopServices();
+        expect(used.tooLong === 'ETOOLARGE', `a long title was refused with ${used.tooLong}`);
+        expect(used.start.arguments.includes('--tour'), `started with ${text(used.start.arguments)}`);
+        return `${used.notified}; ${used.tray}; ${used.start.arguments.length} arguments`;
+    }],
     ['second-window', 'Second window', async () => {
         const opened = await call('window', 'open');
         expect(opened.windows === 2, `windows: ${opened.windows}`);

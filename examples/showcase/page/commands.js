@@ -16,6 +16,36 @@ function countWords(text) {
 }
 
 /**
+ * Asks each desktop service once, as far as this desktop offers it: a
+ * notification (or why there is none), the tray, and this start's arguments.
+ * @returns {Promise<{ notified: string, tooLong: string | undefined, tray: string, start: kavri.commands.InstanceStart }>}
+ */
+async function useDesktopServices() {
+    let notified;
+    try {
+        const id = await kavri.request('notification', 'show', { title: 'Kavri showcase', body: 'The tour is on its way' });
+        await kavri.request('notification', 'close', { id: id });
+        notified = `notification ${id}`;
+    } catch (error) {
+        if (!(error instanceof kavri.KavriError) || error.code !== 'EUNAVAILABLE')
+            throw error;
+        notified = error.message;
+    }
+    const tooLong = (await refusal(kavri.request('notification', 'show', ['x'.repeat(300)]))).code;
+    let tray;
+    if (await kavri.request('tray', 'available')) {
+        await kavri.request('tray', 'setMenu', { items: [{ id: 'open', label: 'Open' }, { kind: 'separator' }] });
+        await kavri.request('tray', 'show', { tooltip: 'Kavri showcase' });
+        await kavri.request('tray', 'hide');
+        tray = 'tray icon shown and hidden';
+    } else {
+        tray = (await refusal(kavri.request('tray', 'show', {}))).message;
+    }
+    const start = await kavri.request('instance', 'start');
+    return { notified: notified, tooLong: tooLong, tray: tray, start: start };
+}
+
+/**
  * @param {Promise<unknown>} promise
  * @returns {Promise<kavri.KavriError>}
  */
