@@ -117,7 +117,7 @@ public:
     void fail(const CommandError &error);
 
 private:
-    friend class WebEventDispatch;
+    friend class RequestRouter;
     explicit DeferredReply(std::unique_ptr<DeferredReplyPrivate> d) noexcept;
     void settle(const char *member, json value, std::string code = std::string());
 

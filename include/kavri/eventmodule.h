@@ -41,7 +41,6 @@ namespace Kavri {
 
 class EventModulePrivate;
 class ShareEventModule;
-class WebEventDispatch;
 
 /*!
  * A named handler of page requests.
@@ -127,7 +126,6 @@ public:
 private:
     friend class EventModulePrivate;
     friend class ShareEventModule;
-    friend class WebEventDispatch;
 
     std::unique_ptr<EventModulePrivate> d;
 };

@@ -14,8 +14,10 @@ namespace Kavri {
 /*!
  * A handler that several modules consult for the requests they do not handle
  * themselves. Derive from it and override onMessage(); create it with new and
- * attach it with EventModule::addShareEventModule(). It counts its
- * attachments and is deleted with the last module that holds it.
+ * attach it with EventModule::addShareEventModule(). It is deleted with the
+ * last module that holds it. Its send() pushes to the page of every module
+ * holding it, as that module: the page sees the push come from the module
+ * it asked.
  */
 class KAVRI_EXPORT ShareEventModule : public EventModule
 {
@@ -28,9 +30,8 @@ public:
 
 private:
     friend class EventModule;
-    friend class WebEventDispatch;
 
-    void detach();
+    void detach(EventModule *holder);
 };
 
 } // namespace Kavri

@@ -48,7 +48,7 @@ class WebEngineViewPrivate;
  * The bridge answers only documents from the origin of the URL the view was
  * constructed with: for qrc: any qrc: document, for file: the directory of
  * that file and below, otherwise the same scheme, host and port. Any other
- * document in the page gets the reply {"error":"origin not allowed"} to every
+ * document in the page gets the reply {"code":"origin-not-allowed","error":"origin not allowed"} to every
  * request, false to every system event, and no pushes; bridgeRefused() tells
  * the host. Pushes sent while a navigation is under way wait for its verdict.
  * Each way of widening this lets more pages call every registered module.
@@ -111,7 +111,7 @@ public:
      * (each judged as allowOrigin() judges it); an empty list means every
      * document the bridge answers. A request from any other document is
      * answered exactly as for a module that is not there,
-     * {"error":"can't find module handler"}. EventModule::callerOrigin() tells
+     * "can't find module handler" (code "unknown-module"). EventModule::callerOrigin() tells
      * the module which document is asking.
      */
     void addEventModule(EventModule *eventModule, Ownership ownership, const QList<QUrl> &origins);

@@ -5,6 +5,7 @@
 #include <kavri/commanderror.h>
 
 #include "bridge/channeltext.h"
+#include "bridge/failuretext.h"
 #include "bridge/replyroute.h"
 #include "bridge/replystate.h"
 #include "bridge/sendbudget.h"
@@ -91,7 +92,7 @@ DeferredReply::~DeferredReply()
     if (!d)
         return;
     try {
-        settle("error", "request abandoned");
+        settle("error", "request abandoned", ErrorCode::RequestAbandoned);
     } catch (...) {
         // Out of memory while failing a dropped reply: the page's own timeout remains.
     }
@@ -99,7 +100,7 @@ DeferredReply::~DeferredReply()
 
 DeferredReply DeferredReply::take(nlohmann::json &envelope)
 {
-    return WebEventDispatch::takeReply(envelope);
+    return RequestRouter::takeReply(envelope);
 }
 
 bool DeferredReply::isPending() const noexcept

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include <kavri/commandmodule.h>
 
+#include "bridge/failuretext.h"
 #include "commands/jsonpointer.h"
 #include "commands/typescriptwriter.h"
 
@@ -93,10 +94,8 @@ std::string describe(const std::exception_ptr &failure)
         Q_UNUSED(unhandled)
 #endif
         return "unknown exception";
-    } catch (const std::exception &e) {
-        return e.what();
     } catch (...) {
-        return "unknown exception";
+        return describeFailure(std::current_exception());
     }
 }
 
@@ -128,7 +127,7 @@ void failReply(DeferredReply &reply, std::exception_ptr failure)
     } catch (...) {
     }
 #endif
-    reply.fail("module failed: " + describe(failure));
+    reply.fail(CommandError(ErrorCode::ModuleFailed, "module failed: " + describe(failure)));
 }
 
 std::vector<CommandModule::Parameter> nameParameters(const std::string &event, std::vector<std::string> names,
@@ -186,6 +185,7 @@ bool CommandModule::onMessage(const std::string &eventName, json &envelope)
         collectArguments(command->signature.parameters, data == envelope.end() ? nullptr : &*data, arguments);
     if (!problem.empty()) {
         envelope["error"] = "bad data: " + problem;
+        envelope["code"] = ErrorCode::BadData;
         return true;
     }
     command->call(envelope, arguments);

@@ -12,11 +12,14 @@
 // its DOM builder (behind the reader's depth guard), its SAX entry point with
 // the input format, and its shortest round-trip double formatting. They are
 // reached only through this header, and only with the version that the
-// differential fuzzer (fuzz_json_diff) has compared them against. For another
-// version: run that fuzzer against it, then add it here.
-static_assert(NLOHMANN_JSON_VERSION_MAJOR == 3 && NLOHMANN_JSON_VERSION_MINOR == 11
-                  && NLOHMANN_JSON_VERSION_PATCH == 2,
-              "Kavri's JSON reader and writer are proven against nlohmann JSON 3.11.2 only");
+// differential fuzzer (fuzz_json_diff) has compared them against, which the
+// build names once (KAVRI_NLOHMANN_JSON_VERSION in CMakeLists.txt) and
+// requires of find_package. For another version: run that fuzzer against
+// it, then change it there.
+static_assert(NLOHMANN_JSON_VERSION_MAJOR == KAVRI_NLOHMANN_JSON_MAJOR
+                  && NLOHMANN_JSON_VERSION_MINOR == KAVRI_NLOHMANN_JSON_MINOR
+                  && NLOHMANN_JSON_VERSION_PATCH == KAVRI_NLOHMANN_JSON_PATCH,
+              "the nlohmann JSON headers are not the release the build requires (KAVRI_NLOHMANN_JSON_VERSION)");
 
 namespace Kavri {
 namespace JsonLibrary {

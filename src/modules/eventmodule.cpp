@@ -4,10 +4,13 @@
 
 #include "modules/eventmodule_p.h"
 #include "bridge/channeltext.h"
+#include "bridge/requestrouter.h"
 #include "bridge/sendbudget.h"
 #include "bridge/webeventdispatch.h"
 
 #include <QtCore/QThread>
+
+#include <algorithm>
 
 namespace Kavri {
 
@@ -37,7 +40,7 @@ EventModule::~EventModule()
 {
     // A share listed twice is detached twice; the last detach deletes it.
     for (ShareEventModule *share : d->shareModules)
-        share->detach();
+        share->detach(this);
     d->shareModules.clear();
 }
 
@@ -48,7 +51,7 @@ std::string EventModule::getName() const
 
 void EventModule::addShareEventModule(ShareEventModule *shareModule)
 {
-    ++shareModule->d->holders;
+    shareModule->d->holders.push_back(this);
     d->shareModules.push_back(shareModule);
 }
 
@@ -73,7 +76,7 @@ void EventModule::contextMenu(const json &, QMenu *)
 
 QUrl EventModule::callerOrigin()
 {
-    return WebEventDispatch::callerOrigin();
+    return RequestRouter::callerOrigin();
 }
 
 void EventModule::send(const std::string &eventName)
@@ -98,6 +101,25 @@ void EventModule::broadcast(const std::string &eventName, const json &data)
 
 void EventModulePrivate::sentToWeb(const std::string &eventName, const json *data)
 {
+    // A share's pages are those of its holders, which only our thread may walk.
+    if (!holders.empty() && QThread::currentThread() != q->thread()) {
+        const QString measure = writePushText(eventName, data, name);
+        std::shared_ptr<void> room = SendBudget::take(sizeOf(measure));
+        if (!room) {
+            droppedFromThread();
+            return;
+        }
+        QMetaObject::invokeMethod(
+            q, [this, eventName, copy = data ? std::make_shared<json>(*data) : nullptr, room] {
+                pushToPages(eventName, copy.get());
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (!holders.empty()) {
+        pushToPages(eventName, data);
+        return;
+    }
     if (QThread::currentThread() != q->thread()) {
         // Written on the calling thread, which also gets any exception; sent
         // from ours behind what that thread posted before.
@@ -120,6 +142,26 @@ void EventModulePrivate::sentToWeb(const std::string &eventName, const json *dat
     if (!target)
         return;
     target->pushToPage(writePushText(eventName, data, name));
+}
+
+void EventModulePrivate::pushToPages(const std::string &eventName, const json *data)
+{
+    if (WebEventDispatch *target = dispatcher.data())
+        target->pushToPage(writePushText(eventName, data, name));
+    // A module holding the share twice still gets each push once. Holders
+    // are looked up by pointer first: a push may run host code that detaches.
+    std::vector<QPointer<EventModule>> reached;
+    for (EventModule *holder : holders) {
+        if (std::find(reached.begin(), reached.end(), holder) == reached.end())
+            reached.emplace_back(holder);
+    }
+    for (const QPointer<EventModule> &holder : reached) {
+        if (!holder)
+            continue;
+        EventModulePrivate *held = of(holder.data());
+        if (WebEventDispatch *target = held->dispatcher.data())
+            target->pushToPage(writePushText(eventName, data, held->name));
+    }
 }
 
 void EventModulePrivate::broadcastToWeb(const std::string &eventName, const json *data)

@@ -11,6 +11,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Kavri {
 
@@ -35,6 +36,9 @@ public:
     void sentToWeb(const std::string &eventName, const json *data);
     void broadcastToWeb(const std::string &eventName, const json *data);
     void droppedFromThread();
+    // Sends text, written for module moduleName, to that module's page, or
+    // for a share to the pages of the modules holding it, each as its holder.
+    void pushToPages(const std::string &eventName, const json *data);
 
     EventModule *const q;
     const std::string name;
@@ -42,8 +46,9 @@ public:
     // Guarded: a module may outlive the view that registered it.
     QPointer<WebEventDispatch> dispatcher;
     std::shared_ptr<EventModuleLane> lane;
-    // For a share: how many modules hold it; the last one deletes it.
-    int holders = 0;
+    // For a share: the modules that hold it, once per attachment; the last
+    // one to go deletes it. Its pushes reach their pages.
+    std::vector<EventModule *> holders;
 };
 
 } // namespace Kavri

@@ -4,6 +4,8 @@
 
 #include "modules/eventmodule_p.h"
 
+#include <algorithm>
+
 namespace Kavri {
 
 ShareEventModule::ShareEventModule()
@@ -13,9 +15,13 @@ ShareEventModule::ShareEventModule()
 
 ShareEventModule::~ShareEventModule() = default;
 
-void ShareEventModule::detach()
+void ShareEventModule::detach(EventModule *holder)
 {
-    if (--d->holders < 1)
+    auto &holders = d->holders;
+    const auto found = std::find(holders.begin(), holders.end(), holder);
+    if (found != holders.end())
+        holders.erase(found);
+    if (holders.empty())
         delete this;
 }
 

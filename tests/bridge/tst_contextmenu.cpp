@@ -59,7 +59,11 @@ public:
 const QString empty = QStringLiteral("{}");
 
 const QString badPosition = QString::fromStdString(
-    json{{"error", "bad menu position: expected {\"x\":number,\"y\":number} in page coordinates"}}.dump());
+    json{{"code", "bad-menu-position"},
+         {"error", "bad menu position: expected {\"x\":number,\"y\":number} in page coordinates"},
+         {"event", "context-menu"},
+         {"module", "demo"}}
+        .dump());
 
 QString closedWith(const json &action)
 {
@@ -420,7 +424,7 @@ void TestContextMenu::throwingContextMenuReleasesMenu()
     LoopTurnDetector loop;
 
     QCOMPARE(dispatcher->msgToQt(QStringLiteral(R"({"module":"demo","event":"context-menu"})")),
-             QStringLiteral(R"({"error":"module failed: no menu today"})"));
+             QStringLiteral(R"({"code":"module-failed","error":"module failed: no menu today","event":"context-menu","module":"demo"})"));
     QVERIFY(!loop.turned);
     QVERIFY(lastMenu.isNull());
     module->filler = {};

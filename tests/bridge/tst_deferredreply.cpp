@@ -105,13 +105,13 @@ void TestDeferredReply::answeredOnALaterTurn_data()
     QTest::newRow("null error still fails") << Settle([](DeferredReply &r) { r.fail(nullptr); })
                                             << R"({"deferred":1,"error":"request failed"})";
     QTest::newRow("dropped") << Settle([](DeferredReply &r) { DeferredReply gone(std::move(r)); })
-                             << R"({"deferred":1,"error":"request abandoned"})";
+                             << R"({"code":"request-abandoned","deferred":1,"error":"request abandoned"})";
     QTest::newRow("replaced by another reply")
         << Settle([](DeferredReply &r) { r = DeferredReply(); })
-        << R"({"deferred":1,"error":"request abandoned"})";
+        << R"({"code":"request-abandoned","deferred":1,"error":"request abandoned"})";
     QTest::newRow("data that cannot be written")
         << Settle([](DeferredReply &r) { r.answer(std::string("\xff")); })
-        << R"({"deferred":1,"error":"bad reply: [json.exception.type_error.316] invalid UTF-8 byte at index 0: 0xFF"})";
+        << R"({"code":"bad-reply","deferred":1,"error":"bad reply: a string is not valid UTF-8"})";
 }
 
 void TestDeferredReply::answeredOnALaterTurn()
@@ -148,7 +148,7 @@ void TestDeferredReply::answeredWithinTheCallIsAPlainReply_data()
     QTest::newRow("nothing") << Settle([](DeferredReply &r) { r.answer(); }) << "{}";
     QTest::newRow("error") << Settle([](DeferredReply &r) { r.fail("busy"); }) << R"({"error":"busy"})";
     QTest::newRow("dropped") << Settle([](DeferredReply &r) { DeferredReply gone(std::move(r)); })
-                             << R"({"error":"request abandoned"})";
+                             << R"({"code":"request-abandoned","error":"request abandoned"})";
     QTest::newRow("from a thread, while the call runs a nested loop")
         << Settle([](DeferredReply &r) {
                std::thread([reply = std::move(r)]() mutable { reply.answer("late"); }).join();
@@ -334,7 +334,7 @@ void TestDeferredReply::throwingAfterTakeIsAnsweredOnce()
         taken.push_back(DeferredReply::take(envelope));
         throw std::runtime_error("broken");
     };
-    QCOMPARE(dispatcher->msgToQt(request("work")), QStringLiteral(R"({"error":"module failed: broken"})"));
+    QCOMPARE(dispatcher->msgToQt(request("work")), QStringLiteral(R"({"code":"module-failed","error":"module failed: broken","event":"work","module":"slow"})"));
     // The page already has its answer; a later one has no request to go to.
     taken[0].answer("too late");
     QTest::qWait(20);

@@ -186,10 +186,10 @@ void TestDocumentLife::cancelReplies_data()
     QTest::addColumn<bool>("stillWaiting");
     QTest::newRow("waiting") << "{\"cancel\":1}" << "{\"data\":true}" << false;
     QTest::newRow("unknown id") << "{\"cancel\":9}" << "{\"data\":false}" << true;
-    QTest::newRow("zero") << "{\"cancel\":0}" << "{\"error\":\"bad cancel: expected the number of a deferred request\"}" << true;
-    QTest::newRow("negative") << "{\"cancel\":-1}" << "{\"error\":\"bad cancel: expected the number of a deferred request\"}" << true;
-    QTest::newRow("string") << "{\"cancel\":\"1\"}" << "{\"error\":\"bad cancel: expected the number of a deferred request\"}" << true;
-    QTest::newRow("fraction") << "{\"cancel\":1.5}" << "{\"error\":\"bad cancel: expected the number of a deferred request\"}" << true;
+    QTest::newRow("zero") << "{\"cancel\":0}" << "{\"code\":\"bad-cancel\",\"error\":\"bad cancel: expected the number of a deferred request\"}" << true;
+    QTest::newRow("negative") << "{\"cancel\":-1}" << "{\"code\":\"bad-cancel\",\"error\":\"bad cancel: expected the number of a deferred request\"}" << true;
+    QTest::newRow("string") << "{\"cancel\":\"1\"}" << "{\"code\":\"bad-cancel\",\"error\":\"bad cancel: expected the number of a deferred request\"}" << true;
+    QTest::newRow("fraction") << "{\"cancel\":1.5}" << "{\"code\":\"bad-cancel\",\"error\":\"bad cancel: expected the number of a deferred request\"}" << true;
 }
 
 void TestDocumentLife::cancelReplies()
@@ -288,7 +288,9 @@ void TestDocumentLife::modulesLimitedToOrigins_data()
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QString>("origin");
     QTest::newRow("listed origin") << App << "{\"data\":\"ok\"}" << App.toString();
-    QTest::newRow("other origin: as if absent") << Other << "{\"error\":\"can't find module handler\"}" << QString();
+    QTest::newRow("other origin: as if absent")
+        << Other << R"({"code":"unknown-module","error":"can't find module handler","event":"e","module":"limited"})"
+        << QString();
 }
 
 void TestDocumentLife::modulesLimitedToOrigins()
@@ -312,7 +314,8 @@ void TestDocumentLife::modulesLimitedToOrigins()
     // A menu is asked for by its document as well.
     dispatcher->msgToQt(request("limited", "context-menu"));
     QCOMPARE(seenByMenu, origin);
-    QCOMPARE(dispatcher->msgToQt(request("absent")), QStringLiteral("{\"error\":\"can't find module handler\"}"));
+    QCOMPARE(dispatcher->msgToQt(request("absent")),
+             QStringLiteral(R"({"code":"unknown-module","error":"can't find module handler","event":"e","module":"absent"})"));
     // Outside a call there is no caller.
     QVERIFY(EventModule::callerOrigin().isEmpty());
 }

@@ -90,8 +90,8 @@ void TestUpload::partsReachTheRequestOnce()
     // A second upload beside it keeps its own bytes.
     QCOMPARE(dispatch->msgToQt(part("Kg==")), QStringLiteral(R"({"kavriUpload":2})"));
     QCOMPARE(dispatch->msgToQtSwapped(Kavri::swapChannelText(finish(1))), QStringLiteral(R"({"data":"AAEC/w=="})"));
-    QCOMPARE(dispatch->msgToQt(finish(1)), QStringLiteral(R"({"error":"unknown upload"})"));
-    QCOMPARE(dispatch->msgToQt(part("AA==", 1)), QStringLiteral(R"({"error":"unknown upload"})"));
+    QCOMPARE(dispatch->msgToQt(finish(1)), QStringLiteral(R"({"code":"bad-upload","error":"unknown upload","event":"store","module":"sink"})"));
+    QCOMPARE(dispatch->msgToQt(part("AA==", 1)), QStringLiteral(R"({"code":"bad-upload","error":"unknown upload"})"));
     QCOMPARE(dispatch->msgToQt(finish(2)), QStringLiteral(R"({"data":"Kg=="})"));
     QCOMPARE(sink->calls, 2);
 }
@@ -102,19 +102,19 @@ void TestUpload::badPartsChangeNothing_data()
     QTest::addColumn<QString>("reply");
 
     const QString bad = QStringLiteral(
-        R"({"error":"bad upload: expected {\"bytes\":base64}, with the upload's \"id\" after the first part"})");
-    QTest::newRow("not base64") << part("AA@=", 1) << R"({"error":"bad upload: the bytes are not base64"})";
+        R"({"code":"bad-upload","error":"bad upload: expected {\"bytes\":base64}, with the upload's \"id\" after the first part"})");
+    QTest::newRow("not base64") << part("AA@=", 1) << R"({"code":"bad-upload","error":"bad upload: the bytes are not base64"})";
     QTest::newRow("bytes missing") << R"({"kavriUpload":{"id":1}})" << bad;
     QTest::newRow("bytes a number") << R"({"kavriUpload":{"bytes":7}})" << bad;
     QTest::newRow("part not an object") << R"({"kavriUpload":"AAEC"})" << bad;
-    QTest::newRow("unknown number") << part("AA==", 99) << R"({"error":"unknown upload"})";
-    QTest::newRow("negative number") << R"({"kavriUpload":{"id":-1,"bytes":"AA=="}})" << R"({"error":"unknown upload"})";
-    QTest::newRow("number as a string") << R"({"kavriUpload":{"id":"1","bytes":"AA=="}})" << R"({"error":"unknown upload"})";
-    QTest::newRow("fraction") << R"({"kavriUpload":{"id":1.5,"bytes":"AA=="}})" << R"({"error":"unknown upload"})";
+    QTest::newRow("unknown number") << part("AA==", 99) << R"({"code":"bad-upload","error":"unknown upload"})";
+    QTest::newRow("negative number") << R"({"kavriUpload":{"id":-1,"bytes":"AA=="}})" << R"({"code":"bad-upload","error":"unknown upload"})";
+    QTest::newRow("number as a string") << R"({"kavriUpload":{"id":"1","bytes":"AA=="}})" << R"({"code":"bad-upload","error":"unknown upload"})";
+    QTest::newRow("fraction") << R"({"kavriUpload":{"id":1.5,"bytes":"AA=="}})" << R"({"code":"bad-upload","error":"unknown upload"})";
     QTest::newRow("request naming no upload")
-        << R"({"module":"sink","event":"store","kavriUpload":2})" << R"({"error":"unknown upload"})";
+        << R"({"module":"sink","event":"store","kavriUpload":2})" << R"({"code":"bad-upload","error":"unknown upload","event":"store","module":"sink"})";
     QTest::newRow("request naming it wrongly")
-        << R"({"module":"sink","event":"store","kavriUpload":"1"})" << R"({"error":"unknown upload"})";
+        << R"({"module":"sink","event":"store","kavriUpload":"1"})" << R"({"code":"bad-upload","error":"unknown upload","event":"store","module":"sink"})";
 }
 
 void TestUpload::badPartsChangeNothing()
@@ -131,9 +131,9 @@ void TestUpload::heldBytesAreBounded()
 {
     dispatch->setUploadLimit(4);
     QCOMPARE(dispatch->msgToQt(part("AAEC")), QStringLiteral(R"({"kavriUpload":1})"));
-    QCOMPARE(dispatch->msgToQt(part("AAE=")), QStringLiteral(R"({"error":"upload too large"})"));
+    QCOMPARE(dispatch->msgToQt(part("AAE=")), QStringLiteral(R"({"code":"bad-upload","error":"upload too large"})"));
     QCOMPARE(dispatch->msgToQt(part("AA==", 1)), QStringLiteral(R"({"kavriUpload":1})"));
-    QCOMPARE(dispatch->msgToQt(part("AA==", 1)), QStringLiteral(R"({"error":"upload too large"})"));
+    QCOMPARE(dispatch->msgToQt(part("AA==", 1)), QStringLiteral(R"({"code":"bad-upload","error":"upload too large"})"));
     // A finished upload gives its room back.
     QCOMPARE(dispatch->msgToQt(finish(1)), QStringLiteral(R"({"data":"AAECAA=="})"));
     QCOMPARE(dispatch->msgToQt(part("AAECAw==")), QStringLiteral(R"({"kavriUpload":2})"));
@@ -142,7 +142,7 @@ void TestUpload::heldBytesAreBounded()
     // Empty uploads take no bytes, yet their number is bounded too.
     for (int i = 0; i < 16; ++i)
         QCOMPARE(dispatch->msgToQt(part("")), QStringLiteral(R"({"kavriUpload":%1})").arg(3 + i));
-    QCOMPARE(dispatch->msgToQt(part("")), QStringLiteral(R"({"error":"too many uploads"})"));
+    QCOMPARE(dispatch->msgToQt(part("")), QStringLiteral(R"({"code":"bad-upload","error":"too many uploads"})"));
 }
 
 void TestUpload::uploadsGoWithThePage()
@@ -150,7 +150,7 @@ void TestUpload::uploadsGoWithThePage()
     dispatch->setUploadLimit(4);
     QCOMPARE(dispatch->msgToQt(part("AAECAw==")), QStringLiteral(R"({"kavriUpload":1})"));
     dispatch->documents().begin(QUrl(), true);
-    QCOMPARE(dispatch->msgToQt(finish(1)), QStringLiteral(R"({"error":"unknown upload"})"));
+    QCOMPARE(dispatch->msgToQt(finish(1)), QStringLiteral(R"({"code":"bad-upload","error":"unknown upload","event":"store","module":"sink"})"));
     // Its room is free for the next page.
     QCOMPARE(dispatch->msgToQt(part("AAECAw==")), QStringLiteral(R"({"kavriUpload":2})"));
     QCOMPARE(sink->calls, 0);
@@ -191,7 +191,7 @@ void TestUpload::onlyThePagesOwnBlobs()
 void TestUpload::blobsAreReadLater()
 {
     const QString blob = QStringLiteral(R"({"kavriUpload":{"blob":"blob:qrc:/b"}})");
-    QString refusal = QStringLiteral(R"({"error":"bad upload: not a blob of this page"})");
+    QString refusal = QStringLiteral(R"({"code":"bad-upload","error":"bad upload: not a blob of this page"})");
     // Without a reader, as without a view, the page is told at once.
     QCOMPARE(dispatch->msgToQt(blob), refusal);
 
@@ -227,7 +227,7 @@ void TestUpload::blobsAreReadLater()
     reads[0].second(nullptr, "upload too large");
     QCOMPARE(answers.size(), 2);
     QCOMPARE(answers[0][0].toString(), QStringLiteral(R"({"deferred":%1,"kavriUpload":1})").arg(n + 1));
-    QCOMPARE(answers[1][0].toString(), QStringLiteral(R"({"deferred":%1,"error":"upload too large"})").arg(n));
+    QCOMPARE(answers[1][0].toString(), QStringLiteral(R"({"code":"bad-upload","deferred":%1,"error":"upload too large"})").arg(n));
     QCOMPARE(dispatch->msgToQt(finish(1)), QStringLiteral(R"({"data":"AAEC"})"));
 
     // A read that ends after its page has gone leaves nothing behind.

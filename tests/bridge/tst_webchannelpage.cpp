@@ -19,7 +19,8 @@
 using KavriTest::Graveyard;
 using KavriTest::ScriptedModule;
 
-static const QString noModule = QStringLiteral("{\"error\":\"can't find module handler\"}");
+static const QString noModule =
+    QStringLiteral("{\"code\":\"unknown-module\",\"error\":\"can't find module handler\",\"module\":\"nobody\"}");
 
 class TestWebChannelPage : public QObject
 {
@@ -77,9 +78,7 @@ void TestWebChannelPage::pageTalksToModules()
     const QStringList replies = {
         QStringLiteral(R"({"data":{"n":2}})"),
         QStringLiteral(u"{\"data\":\"\u00e9\\n\\u001f\"}"),
-        QStringLiteral("{\"error\":\"bad request: [json.exception.parse_error.101] parse error at line 1, "
-                       "column 4: syntax error while parsing value - unexpected end of input; "
-                       "expected '[', '{', or a literal\"}"),
+        QStringLiteral("{\"code\":\"bad-request\",\"error\":\"bad request: not valid JSON, at byte 4\"}"),
         noModule,
         QStringLiteral(R"({"deferred":1})"),
     };

@@ -126,7 +126,14 @@ QStringList sorted(Graveyard graveyard)
 }
 
 const QString notCalled = QStringLiteral("<not called>");
-const QString noModule = QStringLiteral("{\"error\":\"can't find module handler\"}");
+// Kavri's reply for a module the document cannot find, naming what it asked for.
+QString noModule(const std::string &module, const std::string &event = std::string())
+{
+    json reply = {{"code", "unknown-module"}, {"error", "can't find module handler"}, {"module", module}};
+    if (!event.empty())
+        reply["event"] = event;
+    return QString::fromStdString(reply.dump());
+}
 
 } // namespace
 
@@ -177,11 +184,11 @@ void TestWebEventDispatch::replies_data()
     QTest::newRow("response becomes data") << ping << Answer::RespondN2 << R"({"data":{"n":2}})" << "ping";
     QTest::newRow("error wins over response") << ping << Answer::RespondAndFail << R"({"error":"busy"})" << "ping";
     QTest::newRow("declined") << R"({"module":"demo","event":"ping"})" << Answer::Decline
-                              << R"({"error":"ping have not any handler"})" << "ping";
+                              << R"({"code":"unhandled-event","error":"ping have not any handler","event":"ping","module":"demo"})" << "ping";
     QTest::newRow("accepted silently") << R"({"module":"demo","event":"ping"})" << Answer::AcceptSilently << "{}"
                                        << "ping";
     QTest::newRow("declined after responding")
-        << ping << Answer::RespondThenDecline << R"({"error":"ping have not any handler"})" << "ping";
+        << ping << Answer::RespondThenDecline << R"({"code":"unhandled-event","error":"ping have not any handler","event":"ping","module":"demo"})" << "ping";
     QTest::newRow("null error, false response")
         << ping << Answer::NullErrorFalseResponse << R"({"data":false})" << "ping";
     QTest::newRow("module error of any type")
@@ -190,27 +197,28 @@ void TestWebEventDispatch::replies_data()
     QTest::newRow("null response is no data")
         << R"({"module":"demo","event":"e","data":null})" << Answer::EchoData << "{}" << "e";
 
-    QTest::newRow("no module") << R"({"event":"ping"})" << Answer::AcceptSilently << R"({"error":"need module name"})"
+    QTest::newRow("no module") << R"({"event":"ping"})" << Answer::AcceptSilently
+                               << R"({"code":"no-module-name","error":"need module name","event":"ping"})"
                                << notCalled;
     QTest::newRow("null module") << R"({"module":null,"event":"ping"})" << Answer::AcceptSilently
-                                 << R"({"error":"need module name"})" << notCalled;
+                                 << R"({"code":"no-module-name","error":"need module name","event":"ping"})" << notCalled;
     QTest::newRow("module not a string") << R"({"module":["demo"]})" << Answer::AcceptSilently
-                                         << R"({"error":"need module name"})" << notCalled;
-    QTest::newRow("null request") << "null" << Answer::AcceptSilently << R"({"error":"need module name"})"
+                                         << R"({"code":"no-module-name","error":"need module name"})" << notCalled;
+    QTest::newRow("null request") << "null" << Answer::AcceptSilently << R"({"code":"no-module-name","error":"need module name"})"
                                   << notCalled;
     QTest::newRow("names are case-sensitive") << R"({"module":"Demo","event":"ping"})" << Answer::AcceptSilently
-                                              << noModule << notCalled;
+                                              << noModule("Demo", "ping") << notCalled;
     QTest::newRow("unknown module, context menu")
         << R"({"module":"other","event":"context-menu","data":{}})" << Answer::AcceptSilently
-        << noModule << notCalled;
+        << noModule("other", "context-menu") << notCalled;
 
     QTest::newRow("no event declined") << R"({"module":"demo"})" << Answer::Decline
-                                       << R"({"error":" have not any handler"})" << "";
+                                       << R"({"code":"unhandled-event","error":" have not any handler","module":"demo"})" << "";
     QTest::newRow("number event is empty") << R"({"module":"demo","event":7})" << Answer::Decline
-                                           << R"({"error":" have not any handler"})" << "";
+                                           << R"({"code":"unhandled-event","error":" have not any handler","module":"demo"})" << "";
     QTest::newRow("context menu in other case")
         << R"({"module":"demo","event":"Context-Menu"})" << Answer::Decline
-        << R"({"error":"Context-Menu have not any handler"})" << "Context-Menu";
+        << R"({"code":"unhandled-event","error":"Context-Menu have not any handler","event":"Context-Menu","module":"demo"})" << "Context-Menu";
     QTest::newRow("module sees missing event as null")
         << R"({"module":"demo"})" << Answer::EchoEnvelope << R"({"data":{"event":null,"module":"demo"}})" << "";
     QTest::newRow("further members reach the module")
@@ -283,29 +291,18 @@ void TestWebEventDispatch::badRequests_data()
     QTest::addColumn<QString>("request");
     QTest::addColumn<QString>("reply");
 
-    const QString parseError = QStringLiteral("{\"error\":\"bad request: [json.exception.parse_error.101] parse error at ");
-    QTest::newRow("empty text")
-        << "" << parseError + "line 1, column 1: syntax error while parsing value - unexpected end of input; "
-                              "expected '[', '{', or a literal\"}";
-    QTest::newRow("comment after the value")
-        << R"({"module":"demo"} // c)"
-        << parseError + "line 1, column 19: syntax error while parsing value - invalid literal; "
-                        "last read: '\\\"demo\\\"} /'; expected end of input\"}";
-    QTest::newRow("comment before the value")
-        << R"(/* c */ {"module":"demo"})"
-        << parseError + R"(line 1, column 1: syntax error while parsing value - invalid literal; last read: '/'"})";
-    QTest::newRow("second value") << R"({"module":"demo"} {})"
-                                  << parseError + R"(line 1, column 19: syntax error while parsing value - unexpected '{'; expected end of input"})";
-    QTest::newRow("cut inside a string")
-        << bytes("{\"module\":\"de\0mo\"}")
-        << parseError + "line 1, column 14: syntax error while parsing value - invalid string: "
-                        "missing closing quote; last read: '\\\"de'\"}";
-    // The parser quotes half a UTF-8 sequence here; the reply stays valid UTF-8.
-    QTest::newRow("byte order mark after whitespace")
-        << bytes(" \xEF\xBB\xBF{}")
-        << parseError + QStringLiteral(u"line 1, column 2: syntax error while parsing value - invalid literal; last read: ' \uFFFD'\"}");
+    // Kavri's own words, with where the text stops being JSON; never the JSON library's.
+    const auto notJson = [](int byte) {
+        return QStringLiteral(R"({"code":"bad-request","error":"bad request: not valid JSON, at byte %1"})").arg(byte);
+    };
+    QTest::newRow("empty text") << "" << notJson(1);
+    QTest::newRow("comment after the value") << R"({"module":"demo"} // c)" << notJson(19);
+    QTest::newRow("comment before the value") << R"(/* c */ {"module":"demo"})" << notJson(1);
+    QTest::newRow("second value") << R"({"module":"demo"} {})" << notJson(19);
+    QTest::newRow("cut inside a string") << bytes("{\"module\":\"de\0mo\"}") << notJson(14);
+    QTest::newRow("byte order mark after whitespace") << bytes(" \xEF\xBB\xBF{}") << notJson(2);
 
-    const QString notObject = QStringLiteral(R"({"error":"bad request: the envelope must be a JSON object"})");
+    const QString notObject = QStringLiteral(R"({"code":"bad-request","error":"bad request: the envelope must be a JSON object"})");
     QTest::newRow("array") << "[]" << notObject;
     QTest::newRow("number") << "5" << notObject;
     QTest::newRow("string") << R"("demo")" << notObject;
@@ -330,7 +327,7 @@ void TestWebEventDispatch::nestingLimit_data()
     QTest::addColumn<QString>("request");
     QTest::addColumn<QString>("reply");
 
-    const QString tooDeep = QStringLiteral(R"({"error":"bad request: nesting deeper than 512 levels"})");
+    const QString tooDeep = QStringLiteral(R"({"code":"bad-request","error":"bad request: nesting deeper than 512 levels"})");
     // The envelope is the first level.
     QTest::newRow("512 levels") << R"({"module":"demo","data":)" + nested(511) + "}"
                                 << R"({"data":)" + nested(511) + "}";
@@ -360,24 +357,24 @@ void TestWebEventDispatch::moduleFailures_data()
 
     QTest::newRow("std exception") << ScriptedModule::Handler([](const std::string &, json &) -> bool {
         throw std::runtime_error("disk on fire");
-    }) << R"({"error":"module failed: disk on fire"})";
+    }) << R"({"code":"module-failed","error":"module failed: disk on fire","event":"go","module":"demo"})";
     QTest::newRow("other exception") << ScriptedModule::Handler([](const std::string &, json &) -> bool {
         throw 42;
-    }) << R"({"error":"module failed: unknown exception"})";
+    }) << R"({"code":"module-failed","error":"module failed: unknown exception","event":"go","module":"demo"})";
     QTest::newRow("json type error") << ScriptedModule::Handler([](const std::string &, json &p) -> bool {
         return p["module"].get<int>() == 0;
-    }) << R"({"error":"module failed: [json.exception.type_error.302] type must be number, but is string"})";
+    }) << R"({"code":"module-failed","error":"module failed: a JSON value is not of the type expected","event":"go","module":"demo"})";
     QTest::newRow("exception text not UTF-8") << ScriptedModule::Handler([](const std::string &, json &) -> bool {
         throw std::runtime_error("bad \xff");
-    }) << QStringLiteral(u"{\"error\":\"module failed: bad \uFFFD\"}");
+    }) << QStringLiteral(u"{\"code\":\"module-failed\",\"error\":\"module failed: bad \uFFFD\",\"event\":\"go\",\"module\":\"demo\"}");
     QTest::newRow("response not UTF-8") << ScriptedModule::Handler([](const std::string &, json &p) {
         p["response"] = {{"text", "ab\xff"}};
         return true;
-    }) << R"({"error":"bad reply: [json.exception.type_error.316] invalid UTF-8 byte at index 2: 0xFF"})";
+    }) << R"({"code":"bad-reply","error":"bad reply: a string is not valid UTF-8","event":"go","module":"demo"})";
     QTest::newRow("error not UTF-8") << ScriptedModule::Handler([](const std::string &, json &p) {
         p["error"] = "\xc3";
         return true;
-    }) << R"({"error":"bad reply: [json.exception.type_error.316] incomplete UTF-8 string; last byte: 0xC3"})";
+    }) << R"({"code":"bad-reply","error":"bad reply: a string is not valid UTF-8","event":"go","module":"demo"})";
     QTest::newRow("envelope replaced by an array") << ScriptedModule::Handler([](const std::string &, json &p) {
         p = json::array({1});
         return true;
@@ -403,7 +400,8 @@ void TestWebEventDispatch::moduleFailures()
 
     // Nothing of the failure sticks: both modules are still there and answer.
     QVERIFY(graveyard.empty());
-    QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":"demo","event":"again"})")), reply);
+    QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":"demo","event":"again"})")),
+             QString(reply).replace(QStringLiteral("\"go\""), QStringLiteral("\"again\"")));
     QCOMPARE(failing->events, (std::vector<std::string>{"go", "again"}));
     QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":"other"})")), QStringLiteral(R"({"data":{"n":2}})"));
 }
@@ -603,7 +601,7 @@ void TestWebEventDispatch::replacementSparesWhatOthersHold()
     // Deleting the share it replaces deletes the newcomer as well.
     dispatcher.addEventModule(inner);
     QCOMPARE(graveyard, (Graveyard{"outer", "inner"}));
-    QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":""})")), noModule);
+    QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":""})")), noModule(""));
 }
 
 void TestWebEventDispatch::addEventModuleIgnoresNull()
@@ -620,7 +618,7 @@ void TestWebEventDispatch::addEventModuleIgnoresNull()
 
     QVERIFY(graveyard.empty());
     QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":"demo"})")), QStringLiteral(R"({"data":{"n":2}})"));
-    QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":""})")), noModule);
+    QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":""})")), noModule(""));
 }
 
 void TestWebEventDispatch::destroyedHostModuleIsForgotten()
@@ -635,15 +633,15 @@ void TestWebEventDispatch::destroyedHostModuleIsForgotten()
     QCOMPARE(first.msgToQt(request), QStringLiteral("{}"));
 
     delete module;
-    QCOMPARE(first.msgToQt(request), noModule);
-    QCOMPARE(second.msgToQt(request), noModule);
+    QCOMPARE(first.msgToQt(request), noModule("demo"));
+    QCOMPARE(second.msgToQt(request), noModule("demo"));
 
     // The name is free again.
     auto *successor = new ScriptedModule("demo");
     successor->handler = handlerFor(Answer::RespondN2);
     first.addEventModule(successor);
     QCOMPARE(first.msgToQt(request), QStringLiteral(R"({"data":{"n":2}})"));
-    QCOMPARE(second.msgToQt(request), noModule);
+    QCOMPARE(second.msgToQt(request), noModule("demo"));
 }
 
 void TestWebEventDispatch::sendFollowsLatestRegistration()

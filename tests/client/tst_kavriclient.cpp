@@ -346,7 +346,8 @@ void TestKavriClient::requests_data()
         << R"({"ok":{"size":6,"broken":-1,"data":1}})";
     QTest::newRow("upload to a module that declines it")
         << "kavri.request('t', 'echo-nothing', undefined, { upload: pattern(3) })"
-        << rejection("echo-nothing have not any handler", "echo-nothing have not any handler", "t", "echo-nothing");
+        << rejection("echo-nothing have not any handler", "echo-nothing have not any handler", "t", "echo-nothing",
+                     "unhandled-event");
     QTest::newRow("upload that is no bytes")
         << "kavri.request('t', 'upload', 1, { upload: 'text' }).catch((e) => { throw new Error(e.name); })"
         << R"({"err":{"name":"Error","message":"TypeError","isKavriError":false,"isError":true}})";
@@ -373,16 +374,16 @@ void TestKavriClient::requests_data()
     QTest::newRow("command refuses bad data")
         << "kavri.request('cmd', 'add', { a: '1', b: 2 })"
         << rejection("bad data: /a: expected integer, got string", "bad data: /a: expected integer, got string",
-                     "cmd", "add");
+                     "cmd", "add", "bad-data");
     QTest::newRow("declined")
         << "kavri.request('t', 'other')"
-        << rejection("other have not any handler", "other have not any handler", "t", "other");
+        << rejection("other have not any handler", "other have not any handler", "t", "other", "unhandled-event");
     QTest::newRow("unknown module")
         << "kavri.request('missing', 'x')"
-        << rejection("can't find module handler", "can't find module handler", "missing", "x");
+        << rejection("can't find module handler", "can't find module handler", "missing", "x", "unknown-module");
     QTest::newRow("no module name")
         << "kavri.request(undefined, 'x')"
-        << rejection("need module name", "need module name", nullptr, "x");
+        << rejection("need module name", "need module name", nullptr, "x", "no-module-name");
     QTest::newRow("data that JSON cannot carry rejects before sending")
         << "kavri.request('t', 'echo', { big: 1n }).catch((e) => { throw new Error(e.name); })"
         << R"({"err":{"name":"Error","message":"TypeError","isKavriError":false,"isError":true}})";
@@ -529,7 +530,7 @@ void TestKavriClient::deferredRequests_data()
         << rejection("late and busy", "late and busy", "later", "coded", "EBUSY");
     QTest::newRow("dropped")
         << "kavri.request('later', 'drop')"
-        << rejection("request abandoned", "request abandoned", "later", "drop");
+        << rejection("request abandoned", "request abandoned", "later", "drop", "request-abandoned");
     QTest::newRow("answered twice: the first counts")
         << "kavri.request('later', 'twice')" << R"({"ok":1})";
     QTest::newRow("within the timeout")

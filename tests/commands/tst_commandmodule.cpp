@@ -257,7 +257,7 @@ void TestCommandModule::wrongShapesAreRefusedWithTheirPath()
 
     const json sent = data.isEmpty() ? json() : parsed(data);
     const json reply = parsed(dispatcher->msgToQt(request(event.toStdString(), sent)));
-    QCOMPARE(reply, json({{"error", "bad data: " + error.toStdString()}}));
+    QCOMPARE(reply, json({{"code", "bad-data"}, {"error", "bad data: " + error.toStdString()}}));
     QCOMPARE(calls, 0);
 }
 
@@ -266,8 +266,8 @@ void TestCommandModule::failuresOfTheFunction_data()
     QTest::addColumn<QString>("reply");
 
     QTest::newRow("command error") << R"({"code":"ENOENT","error":"no such file"})";
-    QTest::newRow("other exception") << R"({"error":"module failed: disk on fire"})";
-    QTest::newRow("result the page cannot get") << R"({"error":"module failed: a value of Kind that KAVRI_ENUM does not name"})";
+    QTest::newRow("other exception") << R"({"code":"module-failed","error":"module failed: disk on fire","event":"other exception","module":"files"})";
+    QTest::newRow("result the page cannot get") << R"({"code":"module-failed","error":"module failed: a value of Kind that KAVRI_ENUM does not name","event":"result the page cannot get","module":"files"})";
 }
 
 void TestCommandModule::failuresOfTheFunction()
@@ -311,10 +311,10 @@ void TestCommandModule::answeredLaterFromAnotherThread_data()
         });
     }) << R"({"code":"EACCES","deferred":1,"error":"not yours"})";
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    const QString lost = QStringLiteral(R"({"deferred":1,"error":"module failed: disk on fire"})");
+    const QString lost = QStringLiteral(R"({"code":"module-failed","deferred":1,"error":"module failed: disk on fire"})");
 #else
     // Qt 5's QtConcurrent keeps nothing of an exception that is no QException.
-    const QString lost = QStringLiteral(R"({"deferred":1,"error":"module failed: unknown exception"})");
+    const QString lost = QStringLiteral(R"({"code":"module-failed","deferred":1,"error":"module failed: unknown exception"})");
 #endif
     QTest::newRow("future with another exception") << Start([](CommandModule *m) {
         m->command("later", {"n"}, [](int) {
@@ -329,7 +329,7 @@ void TestCommandModule::answeredLaterFromAnotherThread_data()
             promise.reportFinished();
             return promise.future();
         });
-    }) << R"({"deferred":1,"error":"request abandoned"})";
+    }) << R"({"code":"request-abandoned","deferred":1,"error":"request abandoned"})";
 }
 
 void TestCommandModule::answeredLaterFromAnotherThread()
@@ -345,12 +345,12 @@ void TestCommandModule::answeredLaterFromAnotherThread()
     QCOMPARE(answers.at(0).at(0).toString(), answer);
     // Bad data is refused at once, the deferred command never starts.
     QCOMPARE(dispatcher->msgToQt(request("later", {"3"})),
-             QStringLiteral(R"({"error":"bad data: /0: expected integer, got string"})"));
+             QStringLiteral(R"({"code":"bad-data","error":"bad data: /0: expected integer, got string"})"));
 }
 
 void TestCommandModule::eventsWithoutACommandGoToTheShares()
 {
-    QCOMPARE(dispatcher->msgToQt(request("nothing", nullptr)), QStringLiteral(R"({"error":"nothing have not any handler"})"));
+    QCOMPARE(dispatcher->msgToQt(request("nothing", nullptr)), QStringLiteral(R"({"code":"unhandled-event","error":"nothing have not any handler","event":"nothing","module":"files"})"));
     // Not the context menu either: that event is the bridge's own.
     QCOMPARE(dispatcher->msgToQt(request("context-menu", nullptr)), QStringLiteral("{}"));
     QCOMPARE(calls, 0);
@@ -375,7 +375,7 @@ void TestCommandModule::aCommandMayDestroyItsModule()
         return word + "!";
     });
     QCOMPARE(dispatcher->msgToQt(request("quit", {"bye"})), QStringLiteral(R"({"data":"bye!"})"));
-    QCOMPARE(dispatcher->msgToQt(request("quit", {"bye"})), QStringLiteral("{\"error\":\"can't find module handler\"}"));
+    QCOMPARE(dispatcher->msgToQt(request("quit", {"bye"})), QStringLiteral("{\"code\":\"unknown-module\",\"error\":\"can't find module handler\",\"event\":\"quit\",\"module\":\"files\"}"));
 }
 
 using Push = std::function<void(CommandModule &)>;

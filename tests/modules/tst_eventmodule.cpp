@@ -58,7 +58,8 @@ ScriptedShare *scriptedShare(QChar behaviour, const std::string &label, QStringL
 }
 
 const QString ping = QStringLiteral(R"({"module":"demo","event":"ping"})");
-const QString noHandler = QStringLiteral(R"({"error":"ping have not any handler"})");
+const QString noHandler = QStringLiteral(
+    R"({"code":"unhandled-event","error":"ping have not any handler","event":"ping","module":"demo"})");
 
 } // namespace
 
@@ -69,6 +70,7 @@ class TestEventModule : public QObject
 private Q_SLOTS:
     void pushEnvelopes_data();
     void pushEnvelopes();
+    void sharePushesToItsHoldersPages();
     void invalidUtf8PushesThrow_data();
     void invalidUtf8PushesThrow();
     void broadcastWithoutDispatchers();
@@ -81,7 +83,7 @@ private Q_SLOTS:
     void shareHeldByTwoModules();
     void shareAttachedTwiceToOneModule();
     void destructionCascadesThroughShares();
-    void unregisteredShareCanOnlyBroadcast();
+    void shareBroadcastsAsEveryone();
 
     void signalModule_data();
     void signalModule();
@@ -142,6 +144,42 @@ void TestEventModule::pushEnvelopes()
 
     QCOMPARE(texts(toOwn), push);
     QCOMPARE(texts(toOther), broadcast ? push : QString());
+}
+
+// A share has no page of its own: its pushes reach the page of each module
+// holding it, as that module, once per module, from any thread.
+void TestEventModule::sharePushesToItsHoldersPages()
+{
+    WebEventDispatch first(nullptr);
+    WebEventDispatch second(nullptr);
+    auto *a = new ScriptedModule("a");
+    auto *b = new ScriptedModule("b");
+    auto *share = new ScriptedShare;
+    a->addShareEventModule(share);
+    a->addShareEventModule(share);
+    b->addShareEventModule(share);
+    first.addEventModule(a);
+    second.addEventModule(b);
+    QSignalSpy toFirst(&first, &WebEventDispatch::signalToWeb);
+    QSignalSpy toSecond(&second, &WebEventDispatch::signalToWeb);
+
+    share->send("tick", 1);
+    QCOMPARE(texts(toFirst), QStringLiteral(R"({"data":1,"event":"tick","module":"a"})"));
+    QCOMPARE(texts(toSecond), QStringLiteral(R"({"data":1,"event":"tick","module":"b"})"));
+
+    toFirst.clear();
+    toSecond.clear();
+    std::thread([share] { share->send("later"); }).join();
+    QTRY_COMPARE(texts(toSecond), QStringLiteral(R"({"event":"later","module":"b"})"));
+    QCOMPARE(texts(toFirst), QStringLiteral(R"({"event":"later","module":"a"})"));
+
+    // Once b is gone the share reaches a's page only.
+    delete b;
+    toFirst.clear();
+    toSecond.clear();
+    share->send("tock");
+    QCOMPARE(texts(toFirst), QStringLiteral(R"({"event":"tock","module":"a"})"));
+    QCOMPARE(toSecond.count(), 0);
 }
 
 void TestEventModule::invalidUtf8PushesThrow_data()
@@ -389,7 +427,7 @@ void TestEventModule::destructionCascadesThroughShares()
     QCOMPARE(graveyard, (Graveyard{"outer", "innerFirst", "innerLast", "innerKept"}));
 }
 
-void TestEventModule::unregisteredShareCanOnlyBroadcast()
+void TestEventModule::shareBroadcastsAsEveryone()
 {
     WebEventDispatch dispatcher(nullptr);
     QSignalSpy pushes(&dispatcher, &WebEventDispatch::signalToWeb);
@@ -398,8 +436,6 @@ void TestEventModule::unregisteredShareCanOnlyBroadcast()
     module->addShareEventModule(share);
     dispatcher.addEventModule(module);
 
-    share->send("from-share");
-    QCOMPARE(pushes.count(), 0);
     share->broadcast("from-share");
     QCOMPARE(texts(pushes), QStringLiteral(R"({"event":"from-share","module":"*"})"));
 }
@@ -507,7 +543,8 @@ void TestEventModule::systemEventModule()
     QCOMPARE(bare->metaObject()->className(), "Kavri::EventModule");
     dispatcher.addEventModule(bare);
     const QString request = QStringLiteral(R"({"module":"SystemEventModule","event":"ping"})");
-    QCOMPARE(dispatcher.msgToQt(request), noHandler);
+    QCOMPARE(dispatcher.msgToQt(request), QString(noHandler).replace(QStringLiteral("\"demo\""),
+                                                                      QStringLiteral("\"SystemEventModule\"")));
 
     QStringList calls;
     auto *withShares = new SystemEventModule;

@@ -238,7 +238,10 @@ void TestWindowModule::otherEventsGoToTheShares()
     dispatch.addEventModule(module, Kavri::Ownership::ViewOwns);
 
     QCOMPARE(request(dispatch, "count"), json({{"data", 1}}));
-    QCOMPARE(request(dispatch, "fly"), json({{"error", "fly have not any handler"}}));
+    QCOMPARE(request(dispatch, "fly"), json({{"code", "unhandled-event"},
+                                             {"error", "fly have not any handler"},
+                                             {"event", "fly"},
+                                             {"module", "window"}}));
 }
 
 // The host owns the module and the window is closed and deleted before it.

@@ -34,7 +34,7 @@ namespace {
 
 constexpr int PageTimeout = 60000;
 
-const char *const NoModule = "{\"error\":\"can't find module handler\"}";
+const char *const NoModule = "{\"code\":\"unknown-module\",\"error\":\"can't find module handler\",\"module\":\"nobody\"}";
 
 // Not QStringLiteral: moc cannot read raw strings inside macro arguments.
 QString text(const char *utf8)
@@ -291,7 +291,7 @@ void TestHostilePage::deepNesting()
     const QStringList replies = waitForResult().toStringList();
     QCOMPARE(replies.size(), 1);
     const json reply = json::parse(replies[0].toStdString());
-    QVERIFY2(reply.size() == 1 && reply["error"].is_string(), qPrintable(replies[0]));
+    QVERIFY2(reply.size() == 2 && reply["error"].is_string() && reply["code"] == "bad-request", qPrintable(replies[0]));
     qInfo("nesting %d levels deep (%d characters): %s", depth * (depth == 1 ? 513 : 1),
           int(depth * (open.size() + close.size())), qPrintable(replies[0].left(120)));
 
@@ -325,12 +325,12 @@ void TestHostilePage::awkwardCharacters_data()
         << QStringLiteral("any");
     QTest::newRow("raw lone surrogate in module name")
         << text(R"('{"module":"echo' + String.fromCharCode(0xdfff) + '"}')")
-        << text(NoModule);
+        << QStringLiteral("unknown module");
     QTest::newRow("U+0000 in module name")
-        << text(R"('{"module":"echo\\u0000"}')") << text(NoModule);
+        << text(R"('{"module":"echo\\u0000"}')") << QStringLiteral("unknown module");
     QTest::newRow("U+0000 in event name")
         << text(R"('{"module":"nobody\\u0000x","event":"a\\u0000b"}')")
-        << text(NoModule);
+        << QStringLiteral("unknown module");
 }
 
 void TestHostilePage::awkwardCharacters()
@@ -344,9 +344,12 @@ void TestHostilePage::awkwardCharacters()
     qInfo("%s => %s", qPrintable(request), qPrintable(replies[0]));
     const json parsed = json::parse(replies[0].toStdString());
     if (reply == QLatin1String("error"))
-        QVERIFY2(parsed.size() == 1 && parsed["error"].is_string(), qPrintable(replies[0]));
+        QVERIFY2(parsed.size() == 2 && parsed["error"].is_string() && parsed["code"].is_string(), qPrintable(replies[0]));
     else if (reply == QLatin1String("any"))
-        QVERIFY2(parsed.size() == 1 && (parsed.contains("data") || parsed.contains("error")), qPrintable(replies[0]));
+        QVERIFY2(parsed.contains("data") ? parsed.size() == 1 : parsed.contains("error"), qPrintable(replies[0]));
+    else if (reply == QLatin1String("unknown module"))
+        QVERIFY2(parsed["code"] == "unknown-module" && parsed["error"] == "can't find module handler",
+                 qPrintable(replies[0]));
     else
         QCOMPARE(replies[0], reply);
 
@@ -374,8 +377,9 @@ void TestHostilePage::pageCannotAddModules()
     QCOMPARE(result.value(QStringLiteral("reply")).toString(), text(R"({"data":"after"})"));
     // The dispatcher must not have filed itself (or anything) as a module.
     QCOMPARE(ask({text(R"({"module":""})"), text(R"({"module":"WebEventDispatch"})")}),
-             QStringList({text(NoModule),
-                          text(NoModule)}));
+             QStringList({text("{\"code\":\"unknown-module\",\"error\":\"can't find module handler\",\"module\":\"\"}"),
+                          text("{\"code\":\"unknown-module\",\"error\":\"can't find module handler\","
+                               "\"module\":\"WebEventDispatch\"}")}));
     verifyStillAnswering();
 }
 

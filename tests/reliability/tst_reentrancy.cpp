@@ -190,7 +190,8 @@ void TestReentrancy::everythingGoesOnWhileTheMenuIsOpen()
         expect(dispatch->msgToQt(request({{"module", "echo"}, {"event", "e"}, {"data", tick}})),
                QStringLiteral("{\"data\":%1}").arg(tick));
         expect(dispatch->msgToQt(request({{"module", "menu"}, {"event", "x"}})),
-               QStringLiteral("{\"error\":\"x have not any handler\"}"));
+               QStringLiteral("{\"code\":\"unhandled-event\",\"error\":\"x have not any handler\",\"event\":\"x\","
+                              "\"module\":\"menu\"}"));
         // A second context menu without actions is answered at once while the first is open.
         expect(dispatch->msgToQt(request({{"module", "echo"}, {"event", "context-menu"}})), QStringLiteral("{}"));
         const json hover = {{"event", "titlebar-hover"}, {"data", json::array()}};
@@ -214,7 +215,7 @@ void TestReentrancy::everythingGoesOnWhileTheMenuIsOpen()
             delete hosted;
             ++destroyed;
             expect(dispatch->msgToQt(request({{"module", "hosted"}})),
-                   QStringLiteral("{\"error\":\"can't find module handler\"}"));
+                   QStringLiteral("{\"code\":\"unknown-module\",\"error\":\"can't find module handler\",\"module\":\"hosted\"}"));
         }
 
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -264,13 +265,16 @@ void TestReentrancy::hostCodeClosesTheWindow_data()
     const QString toSignals = QStringLiteral(R"({"module":"signals","event":"e"})");
     const QString menu = QStringLiteral(R"({"module":"m","event":"context-menu"})");
     // The shares that would have been asked next went with their module.
-    const QString unanswered = QStringLiteral(R"({"error":"e have not any handler"})");
+    const QString unanswered =
+        QStringLiteral(R"({"code":"unhandled-event","error":"e have not any handler","event":"e","module":"m"})");
+    const QString unansweredSignals =
+        QStringLiteral(R"({"code":"unhandled-event","error":"e have not any handler","event":"e","module":"signals"})");
 
     QTest::newRow("derived onMessage") << Closer::DerivedModule << toModule << R"({"data":"m"})";
     QTest::newRow("share that accepts") << Closer::AcceptingShare << toModule << R"({"data":""})";
     QTest::newRow("share that declines") << Closer::DecliningShare << toModule << unanswered;
     QTest::newRow("receiver that accepts") << Closer::AcceptingReceiver << toSignals << R"({"data":"receiver"})";
-    QTest::newRow("receiver that declines") << Closer::DecliningReceiver << toSignals << unanswered;
+    QTest::newRow("receiver that declines") << Closer::DecliningReceiver << toSignals << unansweredSignals;
     QTest::newRow("system event receiver") << Closer::SystemEventReceiver << R"({"event":"e"})" << "true";
     QTest::newRow("context menu filler") << Closer::ContextMenuFiller << menu << "{}";
     QTest::newRow("context menu action") << Closer::ContextMenuAction << menu << "{}";

@@ -321,7 +321,7 @@ void TestDocumentOrigin::renamedDocumentStaysWhatItCommittedAs()
     QTest::qWait(300);
     js(QStringLiteral("send(JSON.stringify({module: 'slow', event: 'work'})); true"));
     QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("state.replies.length")).toInt(), 1, Timeout);
-    QCOMPARE(js(QStringLiteral("state.replies[0]")).toString(), QStringLiteral("{\"error\":\"origin not allowed\"}"));
+    QCOMPARE(js(QStringLiteral("state.replies[0]")).toString(), QStringLiteral("{\"code\":\"origin-not-allowed\",\"error\":\"origin not allowed\"}"));
     QCOMPARE(taken.size(), std::size_t(0));
     QCOMPARE(connected, 0);
 }
@@ -339,7 +339,7 @@ void TestDocumentOrigin::documentRenamedBeforeItsClientStaysRefused()
     QCOMPARE(js(QStringLiteral("state.version")).toInt(), 0);
     js(QStringLiteral("send(JSON.stringify({module: 'slow', event: 'work'})); true"));
     QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("state.replies.length")).toInt(), 1, Timeout);
-    QCOMPARE(js(QStringLiteral("state.replies[0]")).toString(), QStringLiteral("{\"error\":\"origin not allowed\"}"));
+    QCOMPARE(js(QStringLiteral("state.replies[0]")).toString(), QStringLiteral("{\"code\":\"origin-not-allowed\",\"error\":\"origin not allowed\"}"));
     QCOMPARE(taken.size(), std::size_t(0));
     QCOMPARE(connected, 0);
 }
@@ -440,7 +440,7 @@ void TestDocumentOrigin::refusedPageThatKeepsCallingCostsABoundedAmount()
     const int replies = js(QStringLiteral("state.replies.length")).toInt();
     QVERIFY2(replies >= WebEventDispatch::MaxRefusedCalls - 1 && replies < calls / 2,
              qPrintable(QString::number(replies)));
-    QCOMPARE(js(QStringLiteral("state.replies.every((r) => r === '{\"error\":\"origin not allowed\"}')")).toBool(), true);
+    QCOMPARE(js(QStringLiteral("state.replies.every((r) => r === '{\"code\":\"origin-not-allowed\",\"error\":\"origin not allowed\"}')")).toBool(), true);
 
     // The next document gets the channel back.
     open(at(home, "/page"));

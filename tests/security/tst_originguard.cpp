@@ -27,7 +27,7 @@ using KavriTest::PageTimeout;
 using KavriTest::settleFor;
 using KavriTest::waitUntil;
 
-const QString Refused = QStringLiteral("{\"error\":\"origin not allowed\"}");
+const QString Refused = QStringLiteral("{\"code\":\"origin-not-allowed\",\"error\":\"origin not allowed\"}");
 const QString Secret = QStringLiteral("{\"data\":\"s3cret\"}");
 
 class SecretModule : public EventModule

@@ -57,9 +57,9 @@ void TestPageAccess::refusedDocumentGetsNothing()
 
     dispatch.documents().begin(Page, false);
     QCOMPARE(dispatch.msgToQt(text("{\"module\":\"echo\",\"data\":1}")),
-             text("{\"error\":\"origin not allowed\"}"));
+             text("{\"code\":\"origin-not-allowed\",\"error\":\"origin not allowed\"}"));
     // Refused before the text is even read.
-    QCOMPARE(dispatch.msgToQt(QStringLiteral("not json")), text("{\"error\":\"origin not allowed\"}"));
+    QCOMPARE(dispatch.msgToQt(QStringLiteral("not json")), text("{\"code\":\"origin-not-allowed\",\"error\":\"origin not allowed\"}"));
     QVERIFY(!dispatch.sysmsgToQt(text("{\"event\":\"x\"}")));
     QCOMPARE(receiver.calls, 0);
     // Its client learns at once that it gets nothing.

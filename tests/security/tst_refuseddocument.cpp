@@ -54,9 +54,9 @@ void TestRefusedDocument::everythingCountsTowardTheLimit()
     const QString request = QStringLiteral(R"({"module":"m","event":"e"})");
     for (int i = 0; i < times; ++i) {
         if (what == QLatin1String("msgToQt"))
-            QCOMPARE(dispatch.msgToQt(request), QStringLiteral(R"({"error":"origin not allowed"})"));
+            QCOMPARE(dispatch.msgToQt(request), QStringLiteral(R"({"code":"origin-not-allowed","error":"origin not allowed"})"));
         else if (what == QLatin1String("msgToQtSwapped"))
-            QCOMPARE(dispatch.msgToQtSwapped(request), QStringLiteral(R"({"error":"origin not allowed"})"));
+            QCOMPARE(dispatch.msgToQtSwapped(request), QStringLiteral(R"({"code":"origin-not-allowed","error":"origin not allowed"})"));
         else if (what == QLatin1String("sysmsgToQt"))
             QVERIFY(!dispatch.sysmsgToQt(request));
         else if (what == QLatin1String("acceptBulk"))

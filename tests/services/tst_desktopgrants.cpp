@@ -117,14 +117,18 @@ void TestDesktopGrants::grants_data()
         {{"data", start}},
     };
     const char *names[] = {"notification", "tray", "instance"};
+    const char *events[] = {"close", "hide", "start"};
     for (int service = 0; service < 3; ++service) {
         const std::string name = names[service];
+        const json unknown = {{"code", "unknown-module"}, {"error", "can't find module handler"},
+                              {"event", events[service]}, {"module", name}};
         QTest::newRow((name + " granted to the application's own document").c_str())
             << QStringLiteral("own") << service << QByteArray::fromStdString(granted[service].dump());
         QTest::newRow((name + " refused to an allowed origin it was not granted to").c_str())
-            << QStringLiteral("allowed") << service << QByteArrayLiteral("{\"error\":\"can't find module handler\"}");
+            << QStringLiteral("allowed") << service << QByteArray::fromStdString(unknown.dump());
         QTest::newRow((name + " refused to a foreign document").c_str())
-            << QStringLiteral("foreign") << service << QByteArrayLiteral("{\"error\":\"origin not allowed\"}");
+            << QStringLiteral("foreign") << service
+            << QByteArrayLiteral("{\"code\":\"origin-not-allowed\",\"error\":\"origin not allowed\"}");
     }
 }
 

@@ -176,7 +176,7 @@ void TestNotificationModule::badInputReachesNoService_data()
         error("EINVAL", "an action needs an id and a label"));
     row("two ids alike", {{"title", "t"}, {"actions", {{{"id", "a"}, {"label", "A"}}, {{"id", "a"}, {"label", "B"}}}}},
         error("EINVAL", "two actions have the id \"a\""));
-    row("title not a string", {{"title", 5}}, json({{"error", "bad data: /title: expected string, got number"}}));
+    row("title not a string", {{"title", 5}}, json({{"code", "bad-data"}, {"error", "bad data: /title: expected string, got number"}}));
 }
 
 // Refused before anything is sent: the service shows nothing.

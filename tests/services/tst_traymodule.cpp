@@ -187,7 +187,7 @@ void TestTrayModule::badMenusChangeNothing_data()
     row("one id twice", {{"items", {item("a", "A"), item("a", "B")}}},
         error("EINVAL", "two menu entries have the id \"a\""));
     row("not a kind", {{"items", {{{"id", "a"}, {"label", "A"}, {"kind", "submenu"}}}}},
-        json({{"error", "bad data: /items/0/kind: expected one of \"item\", \"check\", \"separator\", got \"submenu\""}}));
+        json({{"code", "bad-data"}, {"error", "bad data: /items/0/kind: expected one of \"item\", \"check\", \"separator\", got \"submenu\""}}));
 }
 
 // A refused menu leaves the one there was.
