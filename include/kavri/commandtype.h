@@ -411,6 +411,8 @@ using CommandType = Kavri::CommandType;
 #define KAVRI_PP_EXPAND(x) x
 #define KAVRI_PP_GET_MACRO(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, \
                            _20, _21, _22, _23, _24, NAME, ...) NAME
+// The last argument fills GET_MACRO's "..." when the struct has one field:
+// C++17 wants at least one argument there.
 #define KAVRI_PP_1(m, t, f) m(t, f)
 #define KAVRI_PP_2(m, t, f, ...) m(t, f) KAVRI_PP_EXPAND(KAVRI_PP_1(m, t, __VA_ARGS__))
 #define KAVRI_PP_3(m, t, f, ...) m(t, f) KAVRI_PP_EXPAND(KAVRI_PP_2(m, t, __VA_ARGS__))
@@ -441,7 +443,7 @@ using CommandType = Kavri::CommandType;
                                        KAVRI_PP_19, KAVRI_PP_18, KAVRI_PP_17, KAVRI_PP_16, KAVRI_PP_15, KAVRI_PP_14, \
                                        KAVRI_PP_13, KAVRI_PP_12, KAVRI_PP_11, KAVRI_PP_10, KAVRI_PP_9, KAVRI_PP_8, \
                                        KAVRI_PP_7, KAVRI_PP_6, KAVRI_PP_5, KAVRI_PP_4, KAVRI_PP_3, KAVRI_PP_2, \
-                                       KAVRI_PP_1)(m, t, __VA_ARGS__))
+                                       KAVRI_PP_1, KAVRI_PP_NONE)(m, t, __VA_ARGS__))
 
 #define KAVRI_STRUCT_WRITE(Type, field) ::Kavri::writeField(kavriJson, #field, kavriValue.field);
 #define KAVRI_STRUCT_READ(Type, field) ::Kavri::readField(kavriJson, #field, kavriValue.field, kavriDefaults.field);
