@@ -34,8 +34,9 @@ namespace {
 const QUrl App(QStringLiteral("qrc:/app/index.html"));
 const QUrl Help(QStringLiteral("https://help.example/index.html"));
 const QUrl Other(QStringLiteral("https://other.example/index.html"));
-const QString NoModule = QStringLiteral("{\"error\":\"can't find module handler\"}");
-const QString Refused = QStringLiteral("{\"error\":\"origin not allowed\"}");
+// The start of the reply: the module and event named come after it.
+const QString NoModule = QStringLiteral("{\"code\":\"unknown-module\",\"error\":\"can't find module handler\",");
+const QString Refused = QStringLiteral("{\"code\":\"origin-not-allowed\",\"error\":\"origin not allowed\"}");
 
 QString request(const char *module, const char *event, const json &data = json())
 {
@@ -91,7 +92,7 @@ QString granted(Service service)
 {
     switch (service) {
     case Dialog:
-        return QStringLiteral("{\"error\":\"bad data: /kind: expected one of");
+        return QStringLiteral("{\"code\":\"bad-data\",\"error\":\"bad data: /kind: expected one of");
     case Clipboard:
         return QStringLiteral("{\"data\":{\"html\":");
     case Opener:
@@ -223,7 +224,7 @@ void TestServiceGrants::badInput_data()
         << request("clipboard", "write-html", {{"html", "<b>x</b>"}, {"text", huge}})
         << "{\"code\":\"E2BIG\",\"error\":\"text too large\"}";
     QTest::newRow("clipboard: text not a string") << request("clipboard", "write-text", {{"text", 5}})
-                                                  << "{\"error\":\"bad data: /text: expected string, got number\"}";
+                                                  << "{\"code\":\"bad-data\",\"error\":\"bad data: /text: expected string, got number\"}";
     QTest::newRow("dialog: huge message") << request("dialog", "message", {{"kind", "info"}, {"text", huge}})
                                           << "{\"code\":\"E2BIG\",\"error\":\"text too large\"}";
     QTest::newRow("dialog: huge title") << request("dialog", "open", {{"title", huge}})
