@@ -11,6 +11,7 @@
 #include <kavri/qframelesshelper.h>
 #include <kavri/webengineview.h>
 
+#include "bridge/webeventdispatch.h"
 #include "frameless/nativeeventrules.h"
 #include "frameless/nativeeventbackend.h"
 #include "frameless/win32layer.h"
@@ -45,10 +46,17 @@ json titleBarReport(int regions)
 
 const QPoint barPointInView(700, 20);
 
+// The report as the page's system event delivers it to the view.
+bool report(json &envelope)
+{
+    auto *dispatch = view->findChild<Kavri::WebEventDispatch *>();
+    return dispatch && dispatch->kavriSystemEvent("titlebar-hover", envelope);
+}
+
 void checkTitleBar(benchmark::State &state)
 {
     json report = titleBarReport(int(state.range(0)));
-    if (!view->onMessage("titlebar-hover", report)) {
+    if (!::report(report)) {
         state.SkipWithError("the view refused the titlebar-hover report");
         return;
     }
@@ -91,7 +99,7 @@ void hitTest(benchmark::State &state, QPoint pointInHost, long expected)
 {
     // The title bar holds the typical report: a bar with seven buttons.
     json report = titleBarReport(8);
-    view->onMessage("titlebar-hover", report);
+    ::report(report);
 
     // The display runs at a device pixel ratio of 1, so native pixels are global ones.
     const QPoint global = host->mapToGlobal(pointInHost);
