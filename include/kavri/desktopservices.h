@@ -11,8 +11,11 @@
 #include <kavri/clipboardmodule.h>
 #include <kavri/dialogmodule.h>
 #include <kavri/dropmodule.h>
+#include <kavri/notificationmodule.h>
 #include <kavri/openermodule.h>
+#include <kavri/singleinstance.h>
 #include <kavri/thememodule.h>
+#include <kavri/traymodule.h>
 #include <kavri/webengineview.h>
 
 #include <QtCore/QList>
@@ -25,7 +28,7 @@ namespace Kavri {
  * own documents (those of view.applicationUrl()'s origin, judged as the
  * bridge judges origins) and those of \a alsoGranted. Every other document,
  * even one the bridge answers, gets what it would get for a module that is
- * not there: {"error":"can't find module handler"}. Returns the module.
+ * not there: the error "can't find module handler". Returns the module.
  */
 KAVRI_EXPORT DialogModule *addDialogService(WebEngineView &view, const QList<QUrl> &alsoGranted = {});
 /*! Registers a ClipboardModule with \a view, granted as addDialogService() grants. */
@@ -38,6 +41,18 @@ KAVRI_EXPORT DropModule *addDropService(WebEngineView &view, const QList<QUrl> &
 /*! Registers a ThemeModule with \a view, granted as addDialogService() grants. */
 KAVRI_EXPORT ThemeModule *addThemeService(WebEngineView &view, const QList<QUrl> &alsoGranted = {});
 
+/*! Registers a NotificationModule with \a view, granted as addDialogService() grants. */
+KAVRI_EXPORT NotificationModule *addNotificationService(WebEngineView &view, const QList<QUrl> &alsoGranted = {});
+/*! Registers a TrayModule with \a view, granted as addDialogService() grants. */
+KAVRI_EXPORT TrayModule *addTrayService(WebEngineView &view, const QList<QUrl> &alsoGranted = {});
+/*!
+ * Registers \a instance's module ("instance") with \a view, granted as
+ * addDialogService() grants, and makes the view's window the one a later
+ * start raises.
+ */
+KAVRI_EXPORT CommandModule *addInstanceService(WebEngineView &view, SingleInstance &instance,
+                                               const QList<QUrl> &alsoGranted = {});
+
 /*! The modules addDesktopServices() registered, each owned by its view. */
 struct DesktopServices
 {
@@ -46,6 +61,8 @@ struct DesktopServices
     OpenerModule *opener = nullptr;       //!< "opener"
     DropModule *drop = nullptr;           //!< "drop"
     ThemeModule *theme = nullptr;         //!< "theme"
+    NotificationModule *notification = nullptr; //!< "notification"
+    TrayModule *tray = nullptr;                 //!< "tray"
 };
 
 /*!

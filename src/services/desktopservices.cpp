@@ -42,6 +42,22 @@ ThemeModule *addThemeService(WebEngineView &view, const QList<QUrl> &alsoGranted
     return add(view, new ThemeModule, alsoGranted);
 }
 
+NotificationModule *addNotificationService(WebEngineView &view, const QList<QUrl> &alsoGranted)
+{
+    return add(view, new NotificationModule, alsoGranted);
+}
+
+TrayModule *addTrayService(WebEngineView &view, const QList<QUrl> &alsoGranted)
+{
+    return add(view, new TrayModule, alsoGranted);
+}
+
+CommandModule *addInstanceService(WebEngineView &view, SingleInstance &instance, const QList<QUrl> &alsoGranted)
+{
+    instance.setWindow(&view);
+    return add(view, instance.createModule(), alsoGranted);
+}
+
 DesktopServices addDesktopServices(WebEngineView &view, OpenerScope openerScope, const QList<QUrl> &alsoGranted)
 {
     DesktopServices services;
@@ -50,6 +66,9 @@ DesktopServices addDesktopServices(WebEngineView &view, OpenerScope openerScope,
     services.opener = addOpenerService(view, std::move(openerScope), alsoGranted);
     services.drop = addDropService(view, alsoGranted);
     services.theme = addThemeService(view, alsoGranted);
+    // Neither reaches the desktop before the page asks: no bus call, no icon.
+    services.notification = addNotificationService(view, alsoGranted);
+    services.tray = addTrayService(view, alsoGranted);
     return services;
 }
 
