@@ -215,8 +215,18 @@ void checkRequest(Host &host, const QString &text)
     if (readable && request.is_object() && request.contains("kavriUpload") && !request.contains("module")
         && !request.contains("cancel"))
         return;
-    if (!reply.is_object() || reply.size() > 1
-        || (reply.size() == 1 && !reply.contains("data") && !reply.contains("error")))
+    // {}, {"data":...}, or an error with, for Kavri's own, its code and the
+    // module and event the request named.
+    bool envelope = reply.is_object();
+    if (envelope && reply.contains("error")) {
+        for (const auto &member : reply.items())
+            envelope = envelope
+                && (member.key() == "error" || member.key() == "code" || member.key() == "module"
+                    || member.key() == "event");
+    } else if (envelope) {
+        envelope = reply.size() == 0 || (reply.size() == 1 && reply.contains("data"));
+    }
+    if (!envelope)
         KavriFuzz::fail("reply is not a reply envelope", replyText);
 
     if (!readable) {
@@ -234,6 +244,7 @@ void checkRequest(Host &host, const QString &text)
             return;
         }
         expected["error"] = "bad cancel: expected the number of a deferred request";
+        expected["code"] = "bad-cancel";
         if (reply != expected)
             KavriFuzz::fail("wrong reply", text + QStringLiteral("\n=> ") + replyText);
         return;
@@ -241,18 +252,27 @@ void checkRequest(Host &host, const QString &text)
     const json &module = request["module"];
     const json &event = request["event"];
     const std::string eventName = event.is_string() ? event.get<std::string>() : std::string();
+    // The names a request gave, as its error reply repeats them.
+    const auto named = [&](const char *code, std::string text) {
+        expected["error"] = std::move(text);
+        expected["code"] = code;
+        if (module.is_string())
+            expected["module"] = module;
+        if (event.is_string() && !(std::string(code) == "unhandled-event" && eventName.empty()))
+            expected["event"] = event;
+    };
     if (!module.is_string()) {
-        expected["error"] = "need module name";
+        named("no-module-name", "need module name");
     } else if (module == "echo" || module == "decline") {
         if (eventName == "context-menu")
             ;
         else if (module == "decline")
-            expected["error"] = eventName + " have not any handler";
+            named("unhandled-event", eventName + " have not any handler");
         else if (!request["data"].is_null())
             expected["data"] = request["data"];
     } else if (module != "throw" && module != "shared" && module != "signal" && module != "mangle"
                && module != "badutf8") {
-        expected["error"] = "can't find module handler";
+        named("unknown-module", "can't find module handler");
     } else {
         return;
     }
