@@ -46,7 +46,7 @@ def theme_directories(root):
                 continue
             found.append((directory, int(section.get("Size", "0")), section.get("Type", "Threshold") == "Scalable"))
     elif os.path.isdir(base):
-        # No theme index installed: the folders as the specification names them.
+        # No theme index installed: the folders as the hicolor theme lays them out.
         for directory in os.listdir(base):
             apps = os.path.join(directory, "apps")
             if directory == "scalable":
