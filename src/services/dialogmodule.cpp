@@ -114,6 +114,20 @@ struct DialogModule::Private
         reply.whenNotWaiting(dialog, [dialog] { dialog->reject(); });
         dialog->open();
     }
+
+    // Shows a folder or save dialog, answered with the path chosen, or none.
+    void showForOnePath(QFileDialog *dialog, CommandReply<std::optional<std::string>> reply)
+    {
+        auto pending = std::make_shared<CommandReply<std::optional<std::string>>>(std::move(reply));
+        QObject::connect(dialog, &QDialog::finished, dialog, [dialog, pending](int result) {
+            const QStringList chosen = dialog->selectedFiles();
+            if (result == QDialog::Accepted && !chosen.isEmpty())
+                pending->answer(std::optional<std::string>(paths(chosen).front()));
+            else
+                pending->answer(std::optional<std::string>());
+        });
+        show(dialog, *pending);
+    }
 };
 
 DialogModule::DialogModule(QWidget *window)
@@ -149,15 +163,7 @@ DialogModule::DialogModule(QWidget *window)
                     dialog->setAcceptMode(QFileDialog::AcceptOpen);
                     dialog->setFileMode(QFileDialog::Directory);
                     dialog->setOption(QFileDialog::ShowDirsOnly);
-                    auto pending = std::make_shared<CommandReply<std::optional<std::string>>>(std::move(reply));
-                    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, pending](int result) {
-                        const QStringList chosen = dialog->selectedFiles();
-                        if (result == QDialog::Accepted && !chosen.isEmpty())
-                            pending->answer(std::optional<std::string>(paths(chosen).front()));
-                        else
-                            pending->answer(std::optional<std::string>());
-                    });
-                    p->show(dialog, *pending);
+                    p->showForOnePath(dialog, std::move(reply));
                 });
             });
 
@@ -173,15 +179,7 @@ DialogModule::DialogModule(QWidget *window)
                     // A name, never a path: where it goes is the user's choice.
                     if (name)
                         dialog->selectFile(QFileInfo(QString::fromStdString(*name)).fileName());
-                    auto pending = std::make_shared<CommandReply<std::optional<std::string>>>(std::move(reply));
-                    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, pending](int result) {
-                        const QStringList chosen = dialog->selectedFiles();
-                        if (result == QDialog::Accepted && !chosen.isEmpty())
-                            pending->answer(std::optional<std::string>(paths(chosen).front()));
-                        else
-                            pending->answer(std::optional<std::string>());
-                    });
-                    p->show(dialog, *pending);
+                    p->showForOnePath(dialog, std::move(reply));
                 });
             });
 
