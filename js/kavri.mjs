@@ -24,6 +24,7 @@ const NativePromise = Promise;
 const then = uncurry(Promise.prototype.then);
 const resolved = (value) => new NativePromise((resolve) => resolve(value));
 const hasOwn = uncurry(Object.prototype.hasOwnProperty);
+const isArray = Array.isArray;
 const defineProperty = Object.defineProperty;
 const mapGet = uncurry(Map.prototype.get);
 const mapSet = uncurry(Map.prototype.set);
@@ -89,6 +90,17 @@ function onPush(text) {
         reportLater(new KavriError('unreadable push: ' + text));
         return;
     }
+    // The pushes the host sent in one turn of its event loop travel as one
+    // array of their envelopes, in the order they were sent.
+    if (isArray(envelope)) {
+        for (let i = 0; i < envelope.length; ++i)
+            deliverPush(envelope[i]);
+        return;
+    }
+    deliverPush(envelope);
+}
+
+function deliverPush(envelope) {
     if (envelope === null || typeof envelope !== 'object')
         return;
     const event = own(envelope, 'event');

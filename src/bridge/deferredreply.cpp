@@ -6,6 +6,7 @@
 
 #include "bridge/channeltext.h"
 #include "bridge/failuretext.h"
+#include "bridge/pushcourier.h"
 #include "bridge/replyroute.h"
 #include "bridge/replystate.h"
 #include "bridge/sendbudget.h"
@@ -26,6 +27,12 @@ void ReplyRoute::cut()
     dispatcher = nullptr;
 }
 
+WebEventDispatch *ReplyRoute::target()
+{
+    QMutexLocker lock(&mutex);
+    return dispatcher;
+}
+
 void ReplyRoute::deliver(quint64 id, const char *member, nlohmann::json value, std::string code)
 {
     QMutexLocker lock(&mutex);
@@ -38,13 +45,13 @@ void ReplyRoute::deliver(quint64 id, const char *member, nlohmann::json value, s
         target->settleDeferred(id, member, std::move(value), std::move(code));
         return;
     }
-    // Held while posting: the dispatcher cannot die before the event is queued,
-    // and Qt drops the event if it dies afterwards.
-    QMetaObject::invokeMethod(
-        target, [target, id, member, value = std::move(value), code = std::move(code)]() mutable {
-            target->settleDeferred(id, member, std::move(value), std::move(code));
-        },
-        Qt::QueuedConnection);
+    lock.unlock();
+    // Behind the pushes this thread made before: they travel the same way.
+    PushCourier::instance()->carry(
+        [route = shared_from_this(), id, member, value = std::move(value), code = std::move(code)]() mutable {
+            if (WebEventDispatch *target = route->target())
+                target->settleDeferred(id, member, std::move(value), std::move(code));
+        });
 }
 
 void ReplyRoute::push(quint64 document, const QString &text)
@@ -58,13 +65,25 @@ void ReplyRoute::push(quint64 document, const QString &text)
         target->pushToDocument(document, text);
         return;
     }
+    lock.unlock();
     std::shared_ptr<void> room = SendBudget::take(std::size_t(text.size()) * sizeof(QChar));
     if (!room) {
-        QMetaObject::invokeMethod(target, [target] { target->countDropped(1); }, Qt::QueuedConnection);
+        dropped.fetch_add(1);
+        // One notice waiting at a time, however many pushes find no room.
+        if (noticeWaiting.load() || noticeWaiting.exchange(true))
+            return;
+        PushCourier::instance()->carry([route = shared_from_this()] {
+            route->noticeWaiting.store(false);
+            const quint64 count = route->dropped.exchange(0);
+            if (WebEventDispatch *target = route->target())
+                target->countDropped(count);
+        });
         return;
     }
-    QMetaObject::invokeMethod(
-        target, [target, document, text, room] { target->pushToDocument(document, text); }, Qt::QueuedConnection);
+    PushCourier::instance()->carry([route = shared_from_this(), document, text, room] {
+        if (WebEventDispatch *target = route->target())
+            target->pushToDocument(document, text);
+    });
 }
 
 } // namespace Kavri

@@ -35,16 +35,78 @@ void Outbox::post(const QString &text, Kind kind, quint64 document)
         return;
     // Behind what waits already, so that the order holds.
     if (!life->isHeld() && held.empty()) {
-        sink(text, kind);
-        return;
+        if (kind == Kind::Push) {
+            sendPush(text, target);
+            return;
+        }
+        const QPointer<Outbox> self(this);
+        flush();
+        if (!self)
+            return;
+        // A receiver of the batch may have changed what may leave.
+        if (life->isOpen() && held.empty() && target == life->current()) {
+            sink(text, kind);
+            return;
+        }
+        if (target != life->current() || !life->isAllowed())
+            return;
+    } else {
+        flush();
     }
+    keep(text, kind, target, 1);
+    if (!life->isHeld())
+        release();
+}
+
+void Outbox::keep(const QString &text, Kind kind, quint64 document, quint64 count)
+{
     const std::size_t bytes = sizeOf(text);
     if (held.size() >= MaxHeldTexts || heldBytes + bytes > MaxHeldBytes) {
-        overflow(1);
+        overflow(count);
         return;
     }
-    held.push_back({text, kind, target});
+    held.push_back({text, kind, document});
     heldBytes += bytes;
+}
+
+void Outbox::sendPush(const QString &text, quint64 document)
+{
+    if (!turnOpen) {
+        // The turn's first push: at once, and what follows it this turn gathers.
+        turnOpen = true;
+        QMetaObject::invokeMethod(this, &Outbox::endTurn, Qt::QueuedConnection);
+        sink(text, Kind::Push);
+        return;
+    }
+    batchDocument = document;
+    const QPointer<Outbox> self(this);
+    for (const QString &now : batch.add(text)) {
+        sink(now, Kind::Push);
+        if (!self)
+            return;
+    }
+}
+
+void Outbox::endTurn()
+{
+    // First: a push made while the batch leaves opens the next turn.
+    turnOpen = false;
+    flush();
+}
+
+void Outbox::flush()
+{
+    if (batch.isEmpty())
+        return;
+    const quint64 count = quint64(batch.size());
+    const QString text = batch.take();
+    if (batchDocument != life->current() || !life->isAllowed())
+        return;
+    if (life->isOpen() && held.empty()) {
+        sink(text, Kind::Push);
+        return;
+    }
+    keep(text, Kind::Push, batchDocument, count);
     if (!life->isHeld())
         release();
 }
@@ -95,6 +157,10 @@ void Outbox::release()
 
 void Outbox::forget(quint64 document)
 {
+    // The next document's first push leaves at once, as any turn's first.
+    if (batchDocument == document && !batch.isEmpty())
+        batch.take();
+    turnOpen = false;
     for (auto it = held.begin(); it != held.end();) {
         if (it->document == document) {
             heldBytes -= sizeOf(it->text);

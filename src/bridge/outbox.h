@@ -3,6 +3,8 @@
 #ifndef KAVRI_OUTBOX_H
 #define KAVRI_OUTBOX_H
 
+#include "bridge/pushbatch.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
@@ -22,6 +24,14 @@ class DocumentLife;
  * What waits is bounded by MaxHeldTexts and MaxHeldBytes: a text beyond
  * either is dropped and counted, and overflowed() tells of it once per turn
  * of the event loop.
+ *
+ * Pushes that leave in one turn of the event loop travel together: the
+ * turn's first push leaves at once, so a lone push is not delayed; the
+ * later ones gather in a PushBatch that leaves when it is full, at the end
+ * of the turn, or before anything else leaves (an answer, or, through
+ * flush(), a reply), so that nothing overtakes a push sent before it. A
+ * batch is for the document it was gathered in: one that ended or was
+ * refused meanwhile drops it.
  */
 class Outbox : public QObject
 {
@@ -39,6 +49,9 @@ public:
     void post(const QString &text, Kind kind, quint64 document = 0);
     // Counts texts dropped elsewhere for want of room (pushes from threads).
     void countDropped(quint64 count);
+    // The pushes gathered this turn leave now: called before a reply leaves
+    // by a road of its own (a slot's return value).
+    void flush();
 
     quint64 droppedCount() const { return dropped; }
     std::size_t heldCount() const { return held.size(); }
@@ -58,6 +71,10 @@ private:
     void release();
     void forget(quint64 document);
     void overflow(quint64 count);
+    void sendPush(const QString &text, quint64 document);
+    void endTurn();
+    // Waits with what is held; count is the pushes the text carries.
+    void keep(const QString &text, Kind kind, quint64 document, quint64 count);
 
     DocumentLife *life;
     Sink sink;
@@ -66,6 +83,10 @@ private:
     quint64 dropped = 0;
     bool noticePending = false;
     bool releasing = false;
+    PushBatch batch;
+    quint64 batchDocument = 0;
+    // A push has left this turn; the end of the turn is posted.
+    bool turnOpen = false;
 };
 
 } // namespace Kavri

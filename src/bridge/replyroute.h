@@ -11,6 +11,7 @@
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -21,8 +22,9 @@ class WebEventDispatch;
 // The way from deferred replies back to the dispatcher that handed them out,
 // shared by all of them. The dispatcher cuts it first thing when it dies, so
 // an answer given later, on any thread, finds nothing instead of a dangling
-// pointer.
-class ReplyRoute
+// pointer. From other threads answers and pushes go through the push
+// courier, in the order each thread gave them.
+class ReplyRoute : public std::enable_shared_from_this<ReplyRoute>
 {
 public:
     explicit ReplyRoute(WebEventDispatch *dispatcher);
@@ -36,8 +38,14 @@ public:
     void push(quint64 document, const QString &text);
 
 private:
+    // The dispatcher, or null once it is gone; read on its thread.
+    WebEventDispatch *target();
+
     QMutex mutex;
     WebEventDispatch *dispatcher;
+    // Pushes from threads that found no room, not yet counted by the dispatcher.
+    std::atomic<quint64> dropped{0};
+    std::atomic<bool> noticeWaiting{false};
 };
 
 class DeferredReplyPrivate

@@ -25,6 +25,12 @@ struct Ticket
 
 std::shared_ptr<void> SendBudget::take(std::size_t bytes)
 {
+    // Read first: threads finding no room share the counters' cache line
+    // instead of taking it from each other (and from the GUI thread, which
+    // gives room back) on every try.
+    if (textsInFlight.load(std::memory_order_relaxed) >= MaxTexts
+        || bytesInFlight.load(std::memory_order_relaxed) + bytes > MaxBytes)
+        return nullptr;
     if (textsInFlight.fetch_add(1, std::memory_order_relaxed) >= MaxTexts) {
         textsInFlight.fetch_sub(1, std::memory_order_relaxed);
         return nullptr;

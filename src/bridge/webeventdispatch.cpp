@@ -184,7 +184,12 @@ QString WebEventDispatch::msgToQt(const QString &msg)
     if (!admitted(Contact::Message))
         return refusedReply();
     clientStarted();
-    return router.answer(msg);
+    const QPointer<WebEventDispatch> self(this);
+    QString reply = router.answer(msg);
+    // The pushes the request made leave before its reply.
+    if (self)
+        out.flush();
+    return reply;
 }
 
 QString WebEventDispatch::msgToQtSwapped(const QString &msg)
@@ -214,7 +219,11 @@ bool WebEventDispatch::sysmsgToQt(const QString &msg)
         if (!envelope.is_object() && !envelope.is_null())
             return false;
         const std::string eventName = eventNameOf(envelope);
-        return Q_EMIT kavriSystemEvent(eventName, envelope);
+        const QPointer<WebEventDispatch> self(this);
+        const bool handled = Q_EMIT kavriSystemEvent(eventName, envelope);
+        if (self)
+            out.flush();
+        return handled;
     } catch (...) {
         return false;
     }

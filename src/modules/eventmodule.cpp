@@ -4,6 +4,7 @@
 
 #include "modules/eventmodule_p.h"
 #include "bridge/channeltext.h"
+#include "bridge/pushcourier.h"
 #include "bridge/requestrouter.h"
 #include "bridge/sendbudget.h"
 #include "bridge/webeventdispatch.h"
@@ -28,6 +29,7 @@ EventModulePrivate::EventModulePrivate(EventModule *module, std::string name)
     , name(std::move(name))
     , lane(std::make_shared<EventModuleLane>())
 {
+    lane->owner = this;
 }
 
 EventModule::EventModule(std::string name)
@@ -38,6 +40,8 @@ EventModule::EventModule(std::string name)
 
 EventModule::~EventModule()
 {
+    // What other threads sent it and still waits is dropped where it waits.
+    d->lane->owner = nullptr;
     // A share listed twice is detached twice; the last detach deletes it.
     for (ShareEventModule *share : d->shareModules)
         share->detach(this);
@@ -101,40 +105,40 @@ void EventModule::broadcast(const std::string &eventName, const json &data)
 
 void EventModulePrivate::sentToWeb(const std::string &eventName, const json *data)
 {
-    // A share's pages are those of its holders, which only our thread may walk.
-    if (!holders.empty() && QThread::currentThread() != q->thread()) {
-        const QString measure = writePushText(eventName, data, name);
-        std::shared_ptr<void> room = SendBudget::take(sizeOf(measure));
-        if (!room) {
-            droppedFromThread();
+    if (QThread::currentThread() != q->thread()) {
+        // A share's pages are those of its holders, which only our thread may
+        // walk: the text is written there, for each of them.
+        if (!holders.empty()) {
+            const QString measure = writePushText(eventName, data, name);
+            std::shared_ptr<void> room = SendBudget::take(sizeOf(measure));
+            if (!room) {
+                droppedFromThread();
+                return;
+            }
+            carry([lane = lane, eventName, copy = data ? std::make_shared<json>(*data) : nullptr, room] {
+                if (EventModulePrivate *owner = lane->owner)
+                    owner->pushToPages(eventName, copy.get());
+            });
             return;
         }
-        QMetaObject::invokeMethod(
-            q, [this, eventName, copy = data ? std::make_shared<json>(*data) : nullptr, room] {
-                pushToPages(eventName, copy.get());
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    if (!holders.empty()) {
-        pushToPages(eventName, data);
-        return;
-    }
-    if (QThread::currentThread() != q->thread()) {
         // Written on the calling thread, which also gets any exception; sent
-        // from ours behind what that thread posted before.
+        // from ours behind what that thread sent before.
         const QString text = writePushText(eventName, data, name);
         std::shared_ptr<void> room = SendBudget::take(sizeOf(text));
         if (!room) {
             droppedFromThread();
             return;
         }
-        QMetaObject::invokeMethod(
-            q, [this, text, room] {
-                if (WebEventDispatch *target = dispatcher.data())
+        carry([lane = lane, text, room] {
+            if (EventModulePrivate *owner = lane->owner) {
+                if (WebEventDispatch *target = owner->dispatcher.data())
                     target->pushToPage(text);
-            },
-            Qt::QueuedConnection);
+            }
+        });
+        return;
+    }
+    if (!holders.empty()) {
+        pushToPages(eventName, data);
         return;
     }
     // Not registered, or its view is gone: there is no page to push to.
@@ -142,6 +146,16 @@ void EventModulePrivate::sentToWeb(const std::string &eventName, const json *dat
     if (!target)
         return;
     target->pushToPage(writePushText(eventName, data, name));
+}
+
+void EventModulePrivate::carry(std::function<void()> item)
+{
+    PushCourier *courier = PushCourier::instance();
+    // A module moved to a thread of its own is reached through Qt's queue.
+    if (q->thread() == courier->thread())
+        courier->carry(std::move(item));
+    else
+        QMetaObject::invokeMethod(q, std::move(item), Qt::QueuedConnection);
 }
 
 void EventModulePrivate::pushToPages(const std::string &eventName, const json *data)
@@ -173,7 +187,10 @@ void EventModulePrivate::broadcastToWeb(const std::string &eventName, const json
             droppedFromThread();
             return;
         }
-        QMetaObject::invokeMethod(q, [text, room] { WebEventDispatch::emitToAll(text); }, Qt::QueuedConnection);
+        carry([lane = lane, text, room] {
+            if (lane->owner)
+                WebEventDispatch::emitToAll(text);
+        });
         return;
     }
     WebEventDispatch::emitToAll(text);
@@ -181,18 +198,18 @@ void EventModulePrivate::broadcastToWeb(const std::string &eventName, const json
 
 void EventModulePrivate::droppedFromThread()
 {
-    lane->dropped.fetch_add(1, std::memory_order_relaxed);
-    // One notice in the queue at a time, however many pushes find no room.
-    if (lane->noticePosted.exchange(true))
+    lane->dropped.fetch_add(1);
+    // One notice waiting at a time, however many pushes find no room.
+    if (lane->noticePosted.load() || lane->noticePosted.exchange(true))
         return;
-    QMetaObject::invokeMethod(
-        q, [this] {
-            lane->noticePosted.store(false);
-            const quint64 count = lane->dropped.exchange(0);
-            if (WebEventDispatch *target = dispatcher.data())
+    carry([lane = lane] {
+        lane->noticePosted.store(false);
+        const quint64 count = lane->dropped.exchange(0);
+        if (EventModulePrivate *owner = lane->owner) {
+            if (WebEventDispatch *target = owner->dispatcher.data())
                 target->countDropped(count);
-        },
-        Qt::QueuedConnection);
+        }
+    });
 }
 
 } // namespace Kavri

@@ -8,6 +8,7 @@
 #include <QtCore/QPointer>
 
 #include <atomic>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -17,10 +18,15 @@ namespace Kavri {
 
 class WebEventDispatch;
 
-// What pushes from other threads found no room for, told to the view once per turn.
+class EventModulePrivate;
+
+// What pushes from other threads carry to the module: whether it is still
+// there, and what found no room, told to the view once per turn.
 class EventModuleLane
 {
 public:
+    // Read and written on the module's thread only; null once it is gone.
+    EventModulePrivate *owner = nullptr;
     std::atomic<quint64> dropped{0};
     std::atomic<bool> noticePosted{false};
 };
@@ -36,6 +42,8 @@ public:
     void sentToWeb(const std::string &eventName, const json *data);
     void broadcastToWeb(const std::string &eventName, const json *data);
     void droppedFromThread();
+    // Runs item on the module's thread, behind what this thread sent before.
+    void carry(std::function<void()> item);
     // Sends text, written for module moduleName, to that module's page, or
     // for a share to the pages of the modules holding it, each as its holder.
     void pushToPages(const std::string &eventName, const json *data);

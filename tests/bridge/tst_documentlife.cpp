@@ -10,6 +10,7 @@
 #include "bridge/webeventdispatch.h"
 
 #include "kavritest.h"
+#include "pushtexts.h"
 #include "testmodules.h"
 
 #include <QtCore/QEventLoop>
@@ -274,12 +275,12 @@ void TestDocumentLife::pushesFromThreadsAreBounded()
     }
     for (std::thread &thread : threads)
         thread.join();
-    QTRY_COMPARE(std::size_t(pushes.size()), Kavri::SendBudget::MaxTexts);
+    QTRY_COMPARE(std::size_t(KavriTest::pushTexts(pushes).size()), Kavri::SendBudget::MaxTexts);
     QTRY_COMPARE(dispatcher->outbox().droppedCount(), quint64(4 * perThread - Kavri::SendBudget::MaxTexts));
     // The room is given back: the next pushes go through.
     std::thread again([this] { module->send("after"); });
     again.join();
-    QTRY_COMPARE(std::size_t(pushes.size()), Kavri::SendBudget::MaxTexts + 1);
+    QTRY_COMPARE(std::size_t(KavriTest::pushTexts(pushes).size()), Kavri::SendBudget::MaxTexts + 1);
 }
 
 void TestDocumentLife::modulesLimitedToOrigins_data()

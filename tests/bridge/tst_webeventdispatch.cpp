@@ -707,7 +707,8 @@ void TestWebEventDispatch::broadcastFollowsRegistryOrder()
     delete second;
     module.broadcast("tick", json::object({{"k", "é"}}));
     const QString withData = QStringLiteral(u"{\"data\":{\"k\":\"\u00e9\"},\"event\":\"tick\",\"module\":\"*\"}");
-    QCOMPARE(received, (std::vector<std::pair<QString, QString>>{{"first", withData}, {"third", withData}}));
+    // The second push of this turn to each page leaves at the turn's end.
+    QTRY_COMPARE(received, (std::vector<std::pair<QString, QString>>{{"first", withData}, {"third", withData}}));
 
     received.clear();
     delete first;

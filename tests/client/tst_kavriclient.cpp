@@ -155,6 +155,7 @@ private Q_SLOTS:
     void largeTextsComeFromTheBulkScheme();
     void pushesAndUnsubscribe();
     void pushesFromAWorkerThreadArriveInOrder();
+    void pushesOfOneTurnTravelTogether();
     void systemEvents_data();
     void systemEvents();
     void contextMenuResolvesWithTheChoice();
@@ -248,8 +249,13 @@ void TestKavriClient::initTestCase()
     QSignalSpy loaded(view.get(), &QWebEngineView::loadFinished);
 
     requestModule = new SignalEventModule("t");
-    QObject::connect(requestModule, &SignalEventModule::onmessage, [](const std::string &event, json &envelope) {
-        if (event == "echo") {
+    QObject::connect(requestModule, &SignalEventModule::onmessage, [this](const std::string &event, json &envelope) {
+        if (event == "burst") {
+            // Pushes made within the request, then its reply.
+            for (int i = 0; i < 500; ++i)
+                requestModule->send("burst", i);
+            envelope["response"] = 500;
+        } else if (event == "echo") {
             envelope["response"] = {{"hasData", envelope.contains("data")}};
             if (envelope.contains("data"))
                 envelope["response"]["data"] = envelope["data"];
@@ -684,6 +690,40 @@ void TestKavriClient::pushesFromAWorkerThreadArriveInOrder()
     worker.join();
     QTRY_VERIFY_WITH_TIMEOUT(js(view->page(), QStringLiteral("seq.done")).toBool(), Timeout);
     QCOMPARE(run(QStringLiteral("return seq;")), json({{"ok", {{"got", Pushes}, {"wrong", 0}, {"done", true}}}}));
+}
+
+void TestKavriClient::pushesOfOneTurnTravelTogether()
+{
+    // A listener on the raw transport, beside the client, reads the same messages.
+    const json outcome = run(QStringLiteral(R"(
+        const raw = { pushes: 0, batches: 0, wrong: 0 };
+        const transport = qt.webChannelTransport;
+        const receive = transport.onmessage;
+        transport.onmessage = (message) => {
+            const m = JSON.parse(message.data);
+            if (m.type === 1 && Array.isArray(m.args)) {
+                const text = JSON.parse(m.args[0]);
+                const pushes = Array.isArray(text) ? text : [text];
+                if (Array.isArray(text))
+                    ++raw.batches;
+                for (const push of pushes) {
+                    if (push.event === 'burst' && push.data !== raw.pushes++)
+                        ++raw.wrong;
+                }
+            }
+            receive.call(transport, message);
+        };
+        const got = [];
+        const off = kavri.on('burst', (i, envelope) => got.push(envelope.module === 't' ? i : -1));
+        const replied = await kavri.request('t', 'burst');
+        const atReply = got.length;
+        off();
+        transport.onmessage = receive;
+        return { replied, atReply, inOrder: got.every((v, i) => v === i), raw };
+    )"));
+    // All 500 came before the reply, in order; the 499 after the turn's first as one batch.
+    QCOMPARE(outcome, json({{"ok", {{"replied", 500}, {"atReply", 500}, {"inOrder", true},
+                                    {"raw", {{"pushes", 500}, {"batches", 1}, {"wrong", 0}}}}}}));
 }
 
 void TestKavriClient::systemEvents_data()

@@ -4,6 +4,7 @@
 #include "modules/systemeventmodule.h"
 
 #include "kavritest.h"
+#include "pushtexts.h"
 #include "testmodules.h"
 
 #include <kavri/signaleventmodule.h>
@@ -253,11 +254,13 @@ void TestEventModule::pushesFromOtherThreads()
     int received = 0, outOfOrder = 0, offThread = 0;
     connect(&dispatcher, &WebEventDispatch::signalToWeb, this, [&](const QString &text) {
         offThread += QThread::currentThread() != thread();
-        const json push = json::parse(text.toStdString());
-        const int t = push["data"][0], i = push["data"][1];
-        outOfOrder += i != last[t] + 1;
-        last[t] = i;
-        ++received;
+        for (const QString &one : KavriTest::unpackPushes(text)) {
+            const json push = json::parse(one.toStdString());
+            const int t = push["data"][0], i = push["data"][1];
+            outOfOrder += i != last[t] + 1;
+            last[t] = i;
+            ++received;
+        }
     });
 
     // Each thread alternates sends and broadcasts; one of them also tries
