@@ -6,6 +6,9 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEvent>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
+
+#include <memory>
 
 namespace Kavri {
 
@@ -41,7 +44,8 @@ bool PushCourier::event(QEvent *event)
 {
     if (event->type() != Wake)
         return QObject::event(event);
-    deliver();
+    if (!resting)
+        deliver();
     return true;
 }
 
@@ -72,15 +76,19 @@ void PushCourier::deliver()
     // Each item is unlinked before it runs: an item's receiver may spin an
     // event loop that delivers the next wake here again.
     while (first) {
-        Node *node = first;
+        const std::unique_ptr<Node> node(first);
         first = node->next;
         if (!first)
             last = nullptr;
         node->item();
-        delete node;
         if (++run % 64 == 0 && first && slice.elapsed() >= SliceMs) {
-            if (!woken.exchange(true, std::memory_order_acq_rel))
-                QCoreApplication::postEvent(this, new QEvent(Wake));
+            // Senders post no wake meanwhile: the rest's end takes what they add.
+            woken.store(true, std::memory_order_release);
+            resting = true;
+            QTimer::singleShot(SliceMs, this, [this] {
+                resting = false;
+                deliver();
+            });
             return;
         }
     }

@@ -17,8 +17,11 @@ namespace Kavri {
  * application's thread takes the whole list with one atomic exchange, so it
  * never waits on a lock the senders hold, and one posted event wakes it
  * however many items wait. Items run in the order they were added, in
- * slices of at most SliceMs, with the event loop running between slices:
- * threads pushing flat out cannot take the event loop.
+ * slices of at most SliceMs; while more wait, the courier rests as long
+ * between slices, with the event loop running. Threads pushing flat out so
+ * keep the GUI thread half idle: the scheduler still treats it as the
+ * thread that mostly waits, and its timers and input are as prompt as
+ * when those threads push nothing.
  *
  * An item for a module that has gone finds that out when it runs, so that
  * deleting a module costs nothing whatever waits for it.
@@ -28,7 +31,7 @@ class PushCourier : public QObject
 public:
     using Item = std::function<void()>;
 
-    static constexpr int SliceMs = 4;
+    static constexpr int SliceMs = 2;
 
     // The courier of the application's thread.
     static PushCourier *instance();
@@ -53,6 +56,8 @@ private:
     // The courier's thread only: taken, not yet run, oldest first.
     Node *first = nullptr;
     Node *last = nullptr;
+    // Between two slices: wakes wait for the rest's end.
+    bool resting = false;
 };
 
 } // namespace Kavri
