@@ -124,15 +124,20 @@ void send(benchmark::State &state)
     const Texts &t = texts(std::size_t(state.range(0)));
     QString last;
     std::int64_t pushes = 0;
+    const int length = t.push.size();
     const auto connection = QObject::connect(
         dispatcher, &WebEventDispatch::signalToWeb, dispatcher,
         [&](const QString &text) {
-            ++pushes;
+            // The pushes of one turn after its first travel as one array of
+            // them: k texts, k - 1 commas and two brackets.
+            pushes += text.startsWith(QLatin1Char('[')) ? (text.size() - 1) / (length + 1) : 1;
             // A reference bump, not a copy: the receiver keeps the text alive.
             if (pushes == 1)
                 last = text;
         },
         Qt::DirectConnection);
+    // The first push of a turn leaves alone and at once.
+    QCoreApplication::processEvents();
     echo->send("echo", t.data);
     const bool sameText = last == t.push;
     last.clear();
@@ -145,6 +150,7 @@ void send(benchmark::State &state)
     const std::uint64_t before = KavriBench::allocationCount();
     for (auto _ : state)
         echo->send("echo", t.data);
+    dispatcher->outbox().flush();
     finish(state, before, std::size_t(state.range(0)));
     QObject::disconnect(connection);
     if (pushes != std::int64_t(state.iterations()))

@@ -217,16 +217,25 @@ class PushCounter {
     }
 
     receive(text) {
+        // The bridge's pushes of one turn after its first come as one array of them.
+        if (text.charCodeAt(0) === 91) {
+            for (const push of JSON.parse(text))
+                this.count(push.data[0], null);
+            return;
+        }
+        this.count(parseInt(text.substr(pushSeqOffset, 12), 10), text);
+    }
+
+    count(seq, text) {
         const b = this.burst;
         if (!b) {
             ++this.strays;
             return;
         }
-        const seq = parseInt(text.substr(pushSeqOffset, 12), 10);
         if (seq !== b.next)
             ++b.outOfOrder;
         b.next = seq + 1;
-        if (b.first === null)
+        if (b.first === null && text !== null)
             b.first = text;
         if (++b.received === b.count)
             b.resolve(performance.now());
