@@ -156,9 +156,14 @@ struct Host
         dispatch.addEventModule(signal);
 
         QObject::connect(&dispatch, &WebEventDispatch::signalToWeb, &dispatch, [](const QString &push) {
-            const json envelope = json::parse(push.toUtf8().toStdString());
-            if (!envelope.is_object() || !envelope.contains("event") || !envelope.contains("module"))
-                KavriFuzz::fail("push is not an envelope", push);
+            const json text = json::parse(push.toUtf8().toStdString());
+            // The pushes of one turn after its first travel as one array of them.
+            if (text.is_array() && text.size() < 2)
+                KavriFuzz::fail("batch of fewer than two pushes", push);
+            for (const json &envelope : text.is_array() ? text : json::array({text})) {
+                if (!envelope.is_object() || !envelope.contains("event") || !envelope.contains("module"))
+                    KavriFuzz::fail("push is not an envelope", push);
+            }
         });
         QObject::connect(&dispatch, &WebEventDispatch::kavriSystemEvent, &dispatch,
                          [](const std::string &eventName, json &parameter) {
