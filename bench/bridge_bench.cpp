@@ -124,7 +124,7 @@ void send(benchmark::State &state)
     const Texts &t = texts(std::size_t(state.range(0)));
     QString last;
     std::int64_t pushes = 0;
-    const int length = t.push.size();
+    const qsizetype length = t.push.size();
     const auto connection = QObject::connect(
         dispatcher, &WebEventDispatch::signalToWeb, dispatcher,
         [&](const QString &text) {

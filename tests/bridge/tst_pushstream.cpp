@@ -34,7 +34,7 @@ QString request(const char *module, const char *event = "e")
 QString pushOf(int n, int units)
 {
     const QString head = QStringLiteral("{\"n\":%1,\"p\":\"").arg(n);
-    return head + QString(std::max(0, units - head.size() - 2), QLatin1Char('x')) + QStringLiteral("\"}");
+    return head + QString(std::max(0, units - int(head.size()) - 2), QLatin1Char('x')) + QStringLiteral("\"}");
 }
 
 int numberOf(const QString &push)
