@@ -22,6 +22,7 @@
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 
@@ -101,9 +102,13 @@ Stall stall(int threads, int seconds, bool send)
         last = now;
     });
     probe.start(5);
-    QTimer::singleShot(seconds * 1000, [&stop] { stop = true; });
-    while (!stop)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // A loop that sleeps while it has nothing to do, as an application's does.
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, [&] {
+        stop = true;
+        loop.quit();
+    });
+    loop.exec();
     probe.stop();
     for (std::thread &worker : workers)
         worker.join();

@@ -80,10 +80,10 @@ void ReplyRoute::push(quint64 document, const QString &text)
         });
         return;
     }
-    PushCourier::instance()->carry([route = shared_from_this(), document, text, room] {
+    PushCourier::instance()->carry([route = shared_from_this(), document, text] {
         if (WebEventDispatch *target = route->target())
             target->pushToDocument(document, text);
-    });
+    }, std::move(room));
 }
 
 } // namespace Kavri

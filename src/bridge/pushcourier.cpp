@@ -2,13 +2,14 @@
 // SPDX-License-Identifier: MIT
 #include "bridge/pushcourier.h"
 
+#include "bridge/pushpace.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEvent>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 
-#include <memory>
 
 namespace Kavri {
 
@@ -30,14 +31,29 @@ PushCourier *PushCourier::instance()
     return courier;
 }
 
-void PushCourier::carry(Item item)
+void PushCourier::carry(Item item, std::shared_ptr<void> room)
 {
-    Node *node = new Node{incoming.load(std::memory_order_relaxed), std::move(item)};
-    while (!incoming.compare_exchange_weak(node->next, node, std::memory_order_release, std::memory_order_relaxed)) {
+    if (delivered.load(std::memory_order_relaxed))
+        reclaim();
+    Node *node = new Node{incoming.load(std::memory_order_relaxed), std::move(item), std::move(room)};
+    // Ordered with the courier's store to woken and its look at the list, so
+    // that either it finds this node or this sender sees it idle.
+    while (!incoming.compare_exchange_weak(node->next, node)) {
     }
-    // One wake in the queue at a time: the courier's thread takes everything there is.
-    if (!woken.exchange(true, std::memory_order_acq_rel))
+    // One wake in the queue at a time: the courier's thread takes everything
+    // there is. Read first, so that busy senders share the flag's cache line.
+    if (!woken.load() && !woken.exchange(true))
         QCoreApplication::postEvent(this, new QEvent(Wake));
+}
+
+void PushCourier::reclaim()
+{
+    Node *node = delivered.exchange(nullptr, std::memory_order_acquire);
+    while (node) {
+        Node *next = node->next;
+        delete node;
+        node = next;
+    }
 }
 
 bool PushCourier::event(QEvent *event)
@@ -51,9 +67,21 @@ bool PushCourier::event(QEvent *event)
 
 void PushCourier::deliver()
 {
-    // Before the exchange: an item added after it posts the next wake.
-    woken.store(false, std::memory_order_release);
     Node *taken = incoming.exchange(nullptr, std::memory_order_acquire);
+    if (!taken && !first) {
+        // Nothing came during the rest: from now on a sender's wake brings us
+        // back. Looked at once more, for one that added before the store and
+        // so posted none.
+        woken.store(false);
+        taken = incoming.exchange(nullptr);
+        if (!taken) {
+            // The senders are quiet, and what they left is ours to destroy.
+            reclaim();
+            return;
+        }
+        // Busy again: the wake that sender may have posted finds us resting.
+        woken.store(true);
+    }
     // Newest first as taken: reversed, then behind what is still to run.
     Node *reversed = nullptr;
     Node *tail = taken;
@@ -74,24 +102,38 @@ void PushCourier::deliver()
     slice.start();
     int run = 0;
     // Each item is unlinked before it runs: an item's receiver may spin an
-    // event loop that delivers the next wake here again.
-    while (first) {
-        const std::unique_ptr<Node> node(first);
+    // event loop that delivers here again.
+    while (first && !(++run % 16 == 0 && slice.elapsed() >= PushPace::SliceMs)) {
+        Node *node = first;
         first = node->next;
         if (!first)
             last = nullptr;
+        // Handed back once its item has run, also when a receiver throws.
+        struct Done
+        {
+            PushCourier *courier;
+            Node *node;
+            ~Done()
+            {
+                node->room.reset();
+                node->next = courier->delivered.load(std::memory_order_relaxed);
+                while (!courier->delivered.compare_exchange_weak(node->next, node, std::memory_order_release,
+                                                                 std::memory_order_relaxed)) {
+                }
+            }
+        } done{this, node};
         node->item();
-        if (++run % 64 == 0 && first && slice.elapsed() >= SliceMs) {
-            // Senders post no wake meanwhile: the rest's end takes what they add.
-            woken.store(true, std::memory_order_release);
-            resting = true;
-            QTimer::singleShot(SliceMs, this, [this] {
-                resting = false;
-                deliver();
-            });
-            return;
-        }
     }
+    // While busy the senders post no wakes (whose queue's lock a sender the
+    // scheduler stopped could hold): the rest's end takes what they add.
+    resting = true;
+    QElapsedTimer rest;
+    rest.start();
+    QTimer::singleShot(restMs, Qt::PreciseTimer, this, [this, rest] {
+        resting = false;
+        restMs = PushPace::nextRest(restMs, rest.elapsed());
+        deliver();
+    });
 }
 
 } // namespace Kavri

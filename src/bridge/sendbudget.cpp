@@ -13,6 +13,9 @@ std::atomic<std::size_t> bytesInFlight{0};
 
 struct Ticket
 {
+    explicit Ticket(std::size_t bytes) : bytes(bytes) {}
+    Ticket(const Ticket &) = delete;
+    Ticket &operator=(const Ticket &) = delete;
     std::size_t bytes;
     ~Ticket()
     {
@@ -40,7 +43,8 @@ std::shared_ptr<void> SendBudget::take(std::size_t bytes)
         textsInFlight.fetch_sub(1, std::memory_order_relaxed);
         return nullptr;
     }
-    return std::shared_ptr<void>(new Ticket{bytes});
+    // One allocation for the ticket and its count.
+    return std::make_shared<Ticket>(bytes);
 }
 
 } // namespace Kavri

@@ -115,10 +115,10 @@ void EventModulePrivate::sentToWeb(const std::string &eventName, const json *dat
                 droppedFromThread();
                 return;
             }
-            carry([lane = lane, eventName, copy = data ? std::make_shared<json>(*data) : nullptr, room] {
+            carry([lane = lane, eventName, copy = data ? std::make_shared<json>(*data) : nullptr] {
                 if (EventModulePrivate *owner = lane->owner)
                     owner->pushToPages(eventName, copy.get());
-            });
+            }, std::move(room));
             return;
         }
         // Written on the calling thread, which also gets any exception; sent
@@ -129,12 +129,12 @@ void EventModulePrivate::sentToWeb(const std::string &eventName, const json *dat
             droppedFromThread();
             return;
         }
-        carry([lane = lane, text, room] {
+        carry([lane = lane, text] {
             if (EventModulePrivate *owner = lane->owner) {
                 if (WebEventDispatch *target = owner->dispatcher.data())
                     target->pushToPage(text);
             }
-        });
+        }, std::move(room));
         return;
     }
     if (!holders.empty()) {
@@ -148,14 +148,14 @@ void EventModulePrivate::sentToWeb(const std::string &eventName, const json *dat
     target->pushToPage(writePushText(eventName, data, name));
 }
 
-void EventModulePrivate::carry(std::function<void()> item)
+void EventModulePrivate::carry(std::function<void()> item, std::shared_ptr<void> room)
 {
     PushCourier *courier = PushCourier::instance();
     // A module moved to a thread of its own is reached through Qt's queue.
     if (q->thread() == courier->thread())
-        courier->carry(std::move(item));
+        courier->carry(std::move(item), std::move(room));
     else
-        QMetaObject::invokeMethod(q, std::move(item), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(q, [item = std::move(item), room = std::move(room)] { item(); }, Qt::QueuedConnection);
 }
 
 void EventModulePrivate::pushToPages(const std::string &eventName, const json *data)
@@ -187,10 +187,10 @@ void EventModulePrivate::broadcastToWeb(const std::string &eventName, const json
             droppedFromThread();
             return;
         }
-        carry([lane = lane, text, room] {
+        carry([lane = lane, text] {
             if (lane->owner)
                 WebEventDispatch::emitToAll(text);
-        });
+        }, std::move(room));
         return;
     }
     WebEventDispatch::emitToAll(text);

@@ -42,8 +42,9 @@ public:
     void sentToWeb(const std::string &eventName, const json *data);
     void broadcastToWeb(const std::string &eventName, const json *data);
     void droppedFromThread();
-    // Runs item on the module's thread, behind what this thread sent before.
-    void carry(std::function<void()> item);
+    // Runs item on the module's thread, behind what this thread sent before;
+    // room, the push's share of the budget, is given back once it has.
+    void carry(std::function<void()> item, std::shared_ptr<void> room = {});
     // Sends text, written for module moduleName, to that module's page, or
     // for a share to the pages of the modules holding it, each as its holder.
     void pushToPages(const std::string &eventName, const json *data);

@@ -7,6 +7,7 @@
 #include <kavri/deferredreply.h>
 
 #include "bridge/pushbatch.h"
+#include "bridge/pushpace.h"
 #include "bridge/webeventdispatch.h"
 
 #include "kavritest.h"
@@ -82,6 +83,8 @@ private Q_SLOTS:
 
     void batchHoldsWhatFits_data();
     void batchHoldsWhatFits();
+    void courierRestsLongerWhenItWakesLate_data();
+    void courierRestsLongerWhenItWakesLate();
     void oneTurnIsOneMessage();
     void pushesAndRepliesKeepTheirOrder();
     void batchDoesNotCrossADocumentChange_data();
@@ -156,6 +159,30 @@ void TestPushStream::batchHoldsWhatFits()
     // A lone push leaves as it was given.
     if (out.size() == 1 && sizes.size() == 1)
         QCOMPARE(out.first(), pushOf(0, sizes.first()));
+}
+
+void TestPushStream::courierRestsLongerWhenItWakesLate_data()
+{
+    using Kavri::PushPace;
+    QTest::addColumn<int>("rest");
+    QTest::addColumn<qint64>("took");
+    QTest::addColumn<int>("next");
+    QTest::newRow("on time: shorter") << 8 << qint64(8) << 4;
+    QTest::newRow("timer slack is on time") << 1 << qint64(3) << PushPace::MinRestMs;
+    QTest::newRow("never below the least") << PushPace::MinRestMs << qint64(0) << PushPace::MinRestMs;
+    QTest::newRow("twice as late: at least doubles") << 4 << qint64(10) << 10;
+    QTest::newRow("much later: as long as it waited") << 1 << qint64(30) << 30;
+    QTest::newRow("late: as long as it waited") << 10 << qint64(22) << 22;
+    QTest::newRow("never above the most") << 32 << qint64(900) << PushPace::MaxRestMs;
+    QTest::newRow("at the most, still late") << PushPace::MaxRestMs << qint64(500) << PushPace::MaxRestMs;
+}
+
+void TestPushStream::courierRestsLongerWhenItWakesLate()
+{
+    QFETCH(int, rest);
+    QFETCH(qint64, took);
+    QFETCH(int, next);
+    QCOMPARE(Kavri::PushPace::nextRest(rest, took), next);
 }
 
 void TestPushStream::oneTurnIsOneMessage()
