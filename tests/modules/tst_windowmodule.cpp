@@ -7,6 +7,7 @@
 
 #include "bridge/webeventdispatch.h"
 #include "kavritest.h"
+#include "pushtexts.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QProcess>
@@ -50,8 +51,8 @@ json request(WebEventDispatch &dispatch, const std::string &event)
 std::vector<json> pushes(const QSignalSpy &spy)
 {
     std::vector<json> all;
-    for (const QList<QVariant> &emission : spy)
-        all.push_back(json::parse(emission.at(0).toString().toStdString()));
+    for (const QString &push : KavriTest::pushTexts(spy))
+        all.push_back(json::parse(push.toStdString()));
     return all;
 }
 
@@ -178,14 +179,15 @@ void TestWindowModule::changesFromOutsideArePushed()
     dispatch.addEventModule(new WindowModule(&window), Kavri::Ownership::ViewOwns);
     QSignalSpy pushed(&dispatch, &WebEventDispatch::signalToWeb);
 
+    // The window may pass through states on its way, each pushed in turn.
     window.showFullScreen();
     QTRY_VERIFY(!pushed.isEmpty());
-    QCOMPARE(pushes(pushed).back(), statePush(stateJson(QStringLiteral("fullScreen"))));
+    QTRY_COMPARE(pushes(pushed).back(), statePush(stateJson(QStringLiteral("fullScreen"))));
 
     pushed.clear();
     window.showNormal();
     QTRY_VERIFY(!pushed.isEmpty());
-    QCOMPARE(pushes(pushed).back(), statePush(stateJson(QStringLiteral("normal"))));
+    QTRY_COMPARE(pushes(pushed).back(), statePush(stateJson(QStringLiteral("normal"))));
 }
 
 // A double-click on the window manager's own title bar: no Qt call is involved.
