@@ -671,13 +671,13 @@ void TestEventModule::shareGoneDuringFanOutIsSkipped()
     QStringList calls;
     auto *module = new ScriptedModule("demo");
     auto *doomed = scriptedShare('R', "doomed", &calls);
-    auto *killer = new ScriptedShare;
+    auto killer = std::make_unique<ScriptedShare>();
     killer->handler = [&calls, target = QPointer<ScriptedShare>(doomed)](const std::string &, json &) {
         calls << QStringLiteral("killer");
         delete target.data();
         return false;
     };
-    module->addShareEventModule(killer, Kavri::Ownership::HostOwns);
+    module->addShareEventModule(killer.get(), Kavri::Ownership::HostOwns);
     module->addShareEventModule(doomed, Kavri::Ownership::HostOwns);
     module->addShareEventModule(scriptedShare('R', "last", &calls));
     dispatcher.addEventModule(module);
