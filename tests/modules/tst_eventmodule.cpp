@@ -25,10 +25,7 @@ namespace {
 
 QString texts(const QSignalSpy &spy)
 {
-    QStringList all;
-    for (const QList<QVariant> &emission : spy)
-        all << emission.at(0).toString();
-    return all.join(QLatin1Char('\n'));
+    return KavriTest::pushTexts(spy).join(QLatin1Char('\n'));
 }
 
 // A share for the fan-out tables; its behaviour is one letter:
@@ -660,7 +657,8 @@ void TestEventModule::shareOwnership()
     QVERIFY(alive);
     toSecond.clear();
     share->send("tock");
-    QCOMPARE(texts(toSecond), QStringLiteral(R"({"event":"tock","module":"b"})"));
+    // The page's second push of this turn leaves at its end.
+    QTRY_COMPARE(texts(toSecond), QStringLiteral(R"({"event":"tock","module":"b"})"));
 
     delete b;
     QCOMPARE(bool(alive), outlivesHolders);
