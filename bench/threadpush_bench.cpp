@@ -117,6 +117,11 @@ Stall stall(int threads, int seconds, bool send)
     settle.start();
     while (settle.elapsed() < 2000 && result.arrived + dispatcher.outbox().droppedCount() < written && send)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The courier finishes with this figure's pushes (and frees what it
+    // delivered) before the next figure starts.
+    QEventLoop rest;
+    QTimer::singleShot(500, &rest, &QEventLoop::quit);
+    rest.exec();
     result.worstGapMs = worst;
     result.dropped = dispatcher.outbox().droppedCount();
     if (send && result.arrived + result.dropped != written)
