@@ -17,6 +17,7 @@ class QWebEnginePage;
 namespace Kavri {
 
 class CrashRecovery;
+class DocumentJudge;
 class NavigationGuard;
 class PageBackground;
 class PageFallback;
@@ -47,6 +48,7 @@ public:
     WebEventDispatch *eventDispatch = nullptr;
     QList<TitleRectData> titleRects;
     QRect maximizeButton;
+    DocumentJudge *judge = nullptr;
     NavigationGuard *navigationGuard = nullptr;
     PageLifecycle *lifecycle = nullptr;
     PageSafety *safety = nullptr;
