@@ -208,6 +208,9 @@ void TestPageRules::appDocuments_data()
     QTest::newRow("xml fetched by the page") << "kavri://app/data.xml" << "" << true;
     QTest::newRow("svg with a query") << "kavri://app/logo.svg?x=.html" << "main" << false;
     QTest::newRow("encoded extension") << "kavri://app/logo%2Esvg" << "main" << false;
+    // A folder's URL: the scheme answers it with an index.html or nothing.
+    QTest::newRow("dotted folder") << "kavri://app/v1.2/" << "main" << true;
+    QTest::newRow("a path that leaves the folder") << "kavri://app/%2e%2e/index.html" << "main" << false;
     QTest::newRow("another scheme's svg") << "http://127.0.0.1:8000/logo.svg" << "main" << true;
 }
 
