@@ -29,6 +29,8 @@ private Q_SLOTS:
     void navigation();
     void newWindow_data();
     void newWindow();
+    void engineSchemes_data();
+    void engineSchemes();
     void request_data();
     void request();
     void appDocuments_data();
@@ -121,6 +123,28 @@ void TestPageRules::newWindow()
     QFETCH(bool, gesture);
     QFETCH(NavigationVerdict, verdict);
     QCOMPARE(judgeNewWindow(target, openerAllowed, gesture), verdict);
+}
+
+// The engine's own schemes: never handed to the desktop, whatever the host
+// allowed, and a navigation to one is judged as the engine's.
+void TestPageRules::engineSchemes_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<bool>("engine");
+    for (const char *scheme : {"http", "https", "file", "qrc", "data", "blob", "about", "javascript", "ws", "wss",
+                               "filesystem", "chrome", "chrome-error", "devtools", "view-source"})
+        QTest::newRow(scheme) << QString::fromLatin1(scheme) << true;
+    QTest::newRow("any case") << "View-Source" << true;
+    QTest::newRow("a program's scheme") << "kavritest" << false;
+    QTest::newRow("mailto") << "mailto" << false;
+    QTest::newRow("no scheme") << "" << false;
+}
+
+void TestPageRules::engineSchemes()
+{
+    QFETCH(QString, scheme);
+    QFETCH(bool, engine);
+    QCOMPARE(isEngineScheme(scheme), engine);
 }
 
 void TestPageRules::request_data()
