@@ -101,29 +101,46 @@ private:
             if (auto *view = qobject_cast<QWebEngineView *>(widget))
                 views.append(view);
         }
-        auto left = std::make_shared<int>(views.size());
-        auto found = std::make_shared<bool>(false);
         if (views.isEmpty()) {
-            finish(request, QStringLiteral("no page has the mark \"%1\"").arg(request.page));
+            finish(request, noPage(request));
             return;
         }
+        struct Lookup
+        {
+            int left;
+            bool done = false;
+        };
+        auto lookup = std::make_shared<Lookup>(Lookup {int(views.size())});
         const QPointer<Connection> self(this);
         for (const QPointer<QWebEngineView> &view : views) {
-            view->page()->runJavaScript(markScript, 0, [self, view, request, left, found](const QVariant &mark) {
-                --*left;
-                if (!self || *found)
+            view->page()->runJavaScript(markScript, 0, [self, view, request, lookup](const QVariant &mark) {
+                --lookup->left;
+                if (!self || lookup->done)
                     return;
                 if (view && mark.toString() == request.page) {
-                    *found = true;
+                    lookup->done = true;
                     if (self->marks->size() >= MaxMarks)
                         self->marks->clear();
                     self->marks->insert(request.page, view);
                     self->press(view, request);
-                } else if (*left == 0) {
-                    self->finish(request, QStringLiteral("no page has the mark \"%1\"").arg(request.page));
+                } else if (lookup->left == 0) {
+                    lookup->done = true;
+                    self->finish(request, noPage(request));
                 }
             });
         }
+        // A page that a dialog keeps busy never answers: the others had the time to.
+        QTimer::singleShot(5000, this, [this, request, lookup] {
+            if (lookup->done)
+                return;
+            lookup->done = true;
+            finish(request, noPage(request));
+        });
+    }
+
+    static QString noPage(const KeyRequest &request)
+    {
+        return QStringLiteral("no page has the mark \"%1\"").arg(request.page);
     }
 
     void press(const QPointer<QWebEngineView> &view, const KeyRequest &request)
