@@ -21,6 +21,7 @@ class NavigationGuard;
 class PageBackground;
 class PageFallback;
 class PageLifecycle;
+class PageVisibility;
 class PageSafety;
 class WebEngineView;
 class WebEventDispatch;
@@ -54,6 +55,7 @@ public:
     PageFallback *fallback = nullptr;
     CrashRecovery *recovery = nullptr;
     WindowTitle *windowTitle = nullptr;
+    PageVisibility *visibility = nullptr;
 };
 
 } // namespace Kavri
