@@ -24,8 +24,9 @@ bool maySecondClick(unsigned long firstTime, int firstX, int firstY, unsigned lo
 // Whether the compositor gets a drag with its press instead of its first
 // motion. A compositor (Wayland) moves the window from where the pointer is
 // when it is asked and takes no position; asked at the first motion it
-// would lose the way to there. It refuses a request whose press was already
-// released, so a tap leaves nothing dragging. A title-bar press that may
+// would lose the way to there. The request names its press, which the
+// protocol lets the compositor ignore once the press is over, so a tap
+// leaves nothing dragging (sway, in the tests). A title-bar press that may
 // complete a double-click waits for it instead. On X11 the request names the
 // press's position, and waits for the first motion: a window manager would
 // take the release of a plain click, and keep dragging after a tap quicker
