@@ -3,8 +3,8 @@
 // The window tst_waylandinput.py drives through the compositor: a frameless
 // 800x600 window (the helper's) on waylandpage.html, with the window module
 // behind the page's buttons. Prints "title <title>" whenever the page's title
-// changes (the page puts there what it was told), "pressed" when a press
-// reaches the window, and "closed" when the window closes.
+// changes (the page puts there what it was told) and "pressed" when a press
+// reaches the window; ends when the window closes.
 #include "webengineenv.h"
 
 #include <kavri/framelesshelper.h>
@@ -41,7 +41,6 @@ int main(int argc, char **argv)
     KavriTest::prepareWebEngine();
     QApplication app(argc, argv);
     QWidget window;
-    window.setAttribute(Qt::WA_DeleteOnClose, false);
     auto *view = new Kavri::WebEngineView(QUrl(QStringLiteral("qrc:/wayland/waylandpage.html")), &window);
     Kavri::FramelessHelper frameless(&window, view);
     view->addEventModule(new Kavri::WindowModule(&window));
@@ -51,10 +50,6 @@ int main(int argc, char **argv)
     window.resize(800, 600);
     QObject::connect(view, &QWebEngineView::titleChanged, [](const QString &title) {
         std::printf("title %s\n", title.toUtf8().constData());
-        std::fflush(stdout);
-    });
-    QObject::connect(&app, &QApplication::lastWindowClosed, [] {
-        std::printf("closed\n");
         std::fflush(stdout);
     });
     window.show();
