@@ -24,6 +24,7 @@
 #include "view/webengineview_p.h"
 #include "view/webpage.h"
 #include "view/windowtitle.h"
+#include "view/pagevisibility.h"
 
 #include <QtWebChannel/QWebChannel>
 #include <QWebEnginePage>
@@ -92,6 +93,7 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     connect(this, &WebEngineView::bridgeRefused, d->fallback, &PageFallback::documentRefused);
     connect(d->fallback, &PageFallback::coveringChanged, d->background, &PageBackground::setCovered);
     d->windowTitle = new WindowTitle(this);
+    d->visibility = new PageVisibility(this);
     d->recovery = new CrashRecovery(this);
     connect(d->recovery, &CrashRecovery::unrecovered, d->fallback, &PageFallback::rendererLost);
     // Uploads of large files: the page hands over its blob's URL.

@@ -22,6 +22,7 @@ class NavigationGuard;
 class PageBackground;
 class PageFallback;
 class PageLifecycle;
+class PageVisibility;
 class PageSafety;
 class WebEngineView;
 class WebEventDispatch;
@@ -56,6 +57,7 @@ public:
     PageFallback *fallback = nullptr;
     CrashRecovery *recovery = nullptr;
     WindowTitle *windowTitle = nullptr;
+    PageVisibility *visibility = nullptr;
 };
 
 } // namespace Kavri
