@@ -47,7 +47,7 @@ void ReplyRoute::deliver(quint64 id, const char *member, nlohmann::json value, s
         Qt::QueuedConnection);
 }
 
-void ReplyRoute::push(quint64 document, const QString &text)
+void ReplyRoute::push(quint64 document, OutgoingText text)
 {
     QMutexLocker lock(&mutex);
     WebEventDispatch *target = dispatcher;
@@ -55,16 +55,19 @@ void ReplyRoute::push(quint64 document, const QString &text)
         return;
     if (QThread::currentThread() == target->thread()) {
         lock.unlock();
-        target->pushToDocument(document, text);
+        target->pushToDocument(document, std::move(text));
         return;
     }
-    std::shared_ptr<void> room = SendBudget::take(std::size_t(text.size()) * sizeof(QChar));
+    std::shared_ptr<void> room = SendBudget::take(text.memoryBytes());
     if (!room) {
         QMetaObject::invokeMethod(target, [target] { target->countDropped(1); }, Qt::QueuedConnection);
         return;
     }
     QMetaObject::invokeMethod(
-        target, [target, document, text, room] { target->pushToDocument(document, text); }, Qt::QueuedConnection);
+        target, [target, document, text = std::move(text), room]() mutable {
+            target->pushToDocument(document, std::move(text));
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace Kavri

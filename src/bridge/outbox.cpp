@@ -8,15 +8,6 @@
 
 namespace Kavri {
 
-namespace {
-
-std::size_t sizeOf(const QString &text)
-{
-    return std::size_t(text.size()) * sizeof(QChar) + 64;
-}
-
-} // namespace
-
 Outbox::Outbox(DocumentLife *life, Sink sink, QObject *parent)
     : QObject(parent)
     , life(life)
@@ -26,7 +17,7 @@ Outbox::Outbox(DocumentLife *life, Sink sink, QObject *parent)
     connect(life, &DocumentLife::ended, this, [this](quint64 document) { forget(document); });
 }
 
-void Outbox::post(const QString &text, Kind kind, quint64 document)
+void Outbox::post(OutgoingText text, Kind kind, quint64 document)
 {
     // The watcher may see the commit this text must not cross.
     life->contact(DocumentLife::Contact::Delivery);
@@ -35,15 +26,15 @@ void Outbox::post(const QString &text, Kind kind, quint64 document)
         return;
     // Behind what waits already, so that the order holds.
     if (!life->isHeld() && held.empty()) {
-        sink(text, kind);
+        sink(std::move(text), kind);
         return;
     }
-    const std::size_t bytes = sizeOf(text);
+    const std::size_t bytes = text.memoryBytes();
     if (held.size() >= MaxHeldTexts || heldBytes + bytes > MaxHeldBytes) {
         overflow(1);
         return;
     }
-    held.push_back({text, kind, target});
+    held.push_back({std::move(text), kind, target});
     heldBytes += bytes;
     if (!life->isHeld())
         release();
@@ -79,10 +70,10 @@ void Outbox::release()
     while (!held.empty() && life->isOpen()) {
         Held next = std::move(held.front());
         held.pop_front();
-        heldBytes -= sizeOf(next.text);
+        heldBytes -= next.text.memoryBytes();
         if (next.document != life->current())
             continue;
-        sink(next.text, next.kind);
+        sink(std::move(next.text), next.kind);
         if (!self)
             return;
     }
@@ -97,7 +88,7 @@ void Outbox::forget(quint64 document)
 {
     for (auto it = held.begin(); it != held.end();) {
         if (it->document == document) {
-            heldBytes -= sizeOf(it->text);
+            heldBytes -= it->text.memoryBytes();
             it = held.erase(it);
         } else {
             ++it;

@@ -3,8 +3,9 @@
 #ifndef KAVRI_OUTBOX_H
 #define KAVRI_OUTBOX_H
 
+#include "bridge/outgoingtext.h"
+
 #include <QtCore/QObject>
-#include <QtCore/QString>
 
 #include <deque>
 #include <functional>
@@ -28,7 +29,7 @@ class Outbox : public QObject
     Q_OBJECT
 public:
     enum class Kind { Push, Answer };
-    using Sink = std::function<void(const QString &text, Kind kind)>;
+    using Sink = std::function<void(OutgoingText &&text, Kind kind)>;
 
     static constexpr std::size_t MaxHeldTexts = 4096;
     static constexpr std::size_t MaxHeldBytes = 16 * 1024 * 1024;
@@ -36,7 +37,7 @@ public:
     Outbox(DocumentLife *life, Sink sink, QObject *parent);
 
     // document 0: the current one.
-    void post(const QString &text, Kind kind, quint64 document = 0);
+    void post(OutgoingText text, Kind kind, quint64 document = 0);
     // Counts texts dropped elsewhere for want of room (pushes from threads).
     void countDropped(quint64 count);
 
@@ -50,7 +51,7 @@ Q_SIGNALS:
 private:
     struct Held
     {
-        QString text;
+        OutgoingText text;
         Kind kind;
         quint64 document;
     };

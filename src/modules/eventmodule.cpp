@@ -16,9 +16,9 @@ namespace Kavri {
 
 namespace {
 
-std::size_t sizeOf(const QString &text)
+std::size_t sizeOf(const OutgoingText &text)
 {
-    return std::size_t(text.size()) * sizeof(QChar) + 64;
+    return text.memoryBytes();
 }
 
 } // namespace
@@ -103,7 +103,7 @@ void EventModulePrivate::sentToWeb(const std::string &eventName, const json *dat
 {
     // A share's pages are those of its holders, which only our thread may walk.
     if (!holders.empty() && QThread::currentThread() != q->thread()) {
-        const QString measure = writePushText(eventName, data, name);
+        const OutgoingText measure = writePushText(eventName, data, name);
         std::shared_ptr<void> room = SendBudget::take(sizeOf(measure));
         if (!room) {
             droppedFromThread();
@@ -123,16 +123,16 @@ void EventModulePrivate::sentToWeb(const std::string &eventName, const json *dat
     if (QThread::currentThread() != q->thread()) {
         // Written on the calling thread, which also gets any exception; sent
         // from ours behind what that thread posted before.
-        const QString text = writePushText(eventName, data, name);
+        OutgoingText text = writePushText(eventName, data, name);
         std::shared_ptr<void> room = SendBudget::take(sizeOf(text));
         if (!room) {
             droppedFromThread();
             return;
         }
         QMetaObject::invokeMethod(
-            q, [this, text, room] {
+            q, [this, text = std::move(text), room]() mutable {
                 if (WebEventDispatch *target = dispatcher.data())
-                    target->pushToPage(text);
+                    target->pushToPage(std::move(text));
             },
             Qt::QueuedConnection);
         return;
@@ -166,7 +166,7 @@ void EventModulePrivate::pushToPages(const std::string &eventName, const json *d
 
 void EventModulePrivate::broadcastToWeb(const std::string &eventName, const json *data)
 {
-    const QString text = writePushText(eventName, data, "*");
+    const OutgoingText text = writePushText(eventName, data, "*");
     if (QThread::currentThread() != q->thread()) {
         std::shared_ptr<void> room = SendBudget::take(sizeOf(text));
         if (!room) {
