@@ -44,7 +44,7 @@ OutgoingText writeOutgoingText(const json &value)
     ChannelBuffer buffer;
     const std::size_t length = writeJsonInto(value, buffer.bytes());
     if (length != std::string::npos)
-        return OutgoingText::fromWritten(buffer.bytes(), length);
+        return OutgoingText::fromWritten(buffer, length);
     return OutgoingText::fromUtf8(writeJsonReference(value));
 }
 
@@ -53,7 +53,7 @@ OutgoingText writePushText(const std::string &eventName, const json *data, const
     ChannelBuffer buffer;
     const std::size_t length = writePushInto(eventName, data, moduleName, buffer.bytes());
     if (length != std::string::npos)
-        return OutgoingText::fromWritten(buffer.bytes(), length);
+        return OutgoingText::fromWritten(buffer, length);
     // The library reports the envelope's first bad string itself.
     json envelope = {{"event", eventName}, {"module", moduleName}};
     if (data)

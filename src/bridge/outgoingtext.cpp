@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "bridge/outgoingtext.h"
 
+#include "bridge/channelbuffer.h"
 #include "bulk/bulkrule.h"
 
 namespace Kavri {
@@ -18,14 +19,11 @@ OutgoingText::OutgoingText(QString text)
 {
 }
 
-OutgoingText OutgoingText::fromWritten(const std::string &written, std::size_t length)
+OutgoingText OutgoingText::fromWritten(ChannelBuffer &buffer, std::size_t length)
 {
-    OutgoingText out;
     if (isLargeText(length))
-        out.utf8 = std::make_shared<std::string>(written.data(), length);
-    else
-        out.text = QString::fromUtf8(written.data(), int(length));
-    return out;
+        return fromUtf8(buffer.take(length));
+    return OutgoingText(QString::fromUtf8(buffer.bytes().data(), int(length)));
 }
 
 OutgoingText OutgoingText::fromUtf8(std::string &&bytes)

@@ -11,6 +11,8 @@
 
 namespace Kavri {
 
+class ChannelBuffer;
+
 /*
  * A text on its way to the page: a push or a deferred answer. A small one is
  * the QString the channel takes. A large one (isLargeText) stays the
@@ -27,11 +29,12 @@ public:
     OutgoingText(QString text); // NOLINT(google-explicit-constructor)
     OutgoingText(const char *) = delete;
 
-    // The first `length` bytes of `written` (valid UTF-8, as the writer
-    // writes): copied out when large, otherwise made the channel's QString.
-    static OutgoingText fromWritten(const std::string &written, std::size_t length);
-    // A whole UTF-8 text, taken over when large.
+    // A whole UTF-8 text (valid, as the writer writes): taken over when
+    // large, otherwise made the channel's QString.
     static OutgoingText fromUtf8(std::string &&utf8);
+    // The first `length` bytes of a buffer the writer wrote into: a small
+    // text is converted from it, a large one takes the buffer's bytes over.
+    static OutgoingText fromWritten(ChannelBuffer &buffer, std::size_t length);
 
     bool isUtf8() const { return bool(utf8); }
     // The text's UTF-8 bytes, counted for a QString without converting it.
