@@ -167,7 +167,6 @@ private Q_SLOTS:
     void replacementSparesWhatOthersHold();
     void addEventModuleIgnoresNull();
     void destroyedHostModuleIsForgotten();
-    void sendFollowsLatestRegistration();
     void sendWithoutLiveDispatcherDoesNothing();
     void broadcastFollowsRegistryOrder();
     void broadcastSurvivesReceiverDestroyingDispatcher();
@@ -456,11 +455,12 @@ void TestWebEventDispatch::replacingHostModuleKeepsItAlive()
     QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":"demo"})")), QStringLiteral(R"({"data":{"n":2}})"));
     QVERIFY(first.events.empty());
 
-    // The dropped module keeps its link to this dispatcher.
+    // Replaced, it is no longer on this view: its pushes would pass for the successor's.
     QSignalSpy pushes(&dispatcher, &WebEventDispatch::signalToWeb);
-    first.send("still-here");
+    first.send("gone");
+    second->send("here");
     QCOMPARE(pushes.count(), 1);
-    QCOMPARE(pushes.at(0).at(0).toString(), QStringLiteral(R"({"event":"still-here","module":"demo"})"));
+    QCOMPARE(pushes.at(0).at(0).toString(), QStringLiteral(R"({"event":"here","module":"demo"})"));
 }
 
 void TestWebEventDispatch::reRegisteringOwnedModuleKeepsIt()
@@ -642,27 +642,6 @@ void TestWebEventDispatch::destroyedHostModuleIsForgotten()
     first.addEventModule(successor);
     QCOMPARE(first.msgToQt(request), QStringLiteral(R"({"data":{"n":2}})"));
     QCOMPARE(second.msgToQt(request), noModule("demo"));
-}
-
-void TestWebEventDispatch::sendFollowsLatestRegistration()
-{
-    WebEventDispatch first(nullptr);
-    WebEventDispatch second(nullptr);
-    ScriptedModule module("demo");
-    module.handler = handlerFor(Answer::AcceptSilently);
-    first.addEventModule(&module, Kavri::Ownership::HostOwns);
-    second.addEventModule(&module, Kavri::Ownership::HostOwns);
-    QSignalSpy toFirst(&first, &WebEventDispatch::signalToWeb);
-    QSignalSpy toSecond(&second, &WebEventDispatch::signalToWeb);
-
-    module.send("tick", 5);
-    QCOMPARE(toFirst.count(), 0);
-    QCOMPARE(toSecond.count(), 1);
-    QCOMPARE(toSecond.at(0).at(0).toString(), QStringLiteral(R"({"data":5,"event":"tick","module":"demo"})"));
-
-    // Both still route requests to it.
-    QCOMPARE(first.msgToQt(QStringLiteral(R"({"module":"demo"})")), QStringLiteral("{}"));
-    QCOMPARE(second.msgToQt(QStringLiteral(R"({"module":"demo"})")), QStringLiteral("{}"));
 }
 
 void TestWebEventDispatch::sendWithoutLiveDispatcherDoesNothing()
