@@ -138,8 +138,9 @@ public:
     static QUrl callerOrigin();
 
     /*!
-     * Pushes the event \a eventName, without data, to the page of every
-     * view the module is registered on, and for a share to the pages its
+     * Pushes the event \a eventName, without data, to the page of the view
+     * the module was registered on last (of those still alive; broadcast()
+     * reaches every page), and for a share to the pages its
      * holders push to, as each holder (the page sees the push come from the
      * module it asked), each page once per name. Nothing happens while the
      * module is on no view and held by no module. Callable from any thread

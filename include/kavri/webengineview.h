@@ -107,8 +107,8 @@ public:
      * view owns the module (create it with new) and deletes it with itself
      * or when it is replaced; with Ownership::HostOwns the module may be
      * destroyed first, and is then forgotten. One module may be registered
-     * on several views: it answers each page, and its send() reaches all of
-     * them; views registering it with Ownership::ViewOwns own it together,
+     * on several views: it answers each page, and its send() reaches the
+     * view that registered it last; views registering it with Ownership::ViewOwns own it together,
      * and the last of them to let it go deletes it.
      */
     void addEventModule(EventModule *eventModule, Ownership ownership = Ownership::ViewOwns);

@@ -124,13 +124,9 @@ void EventModule::broadcast(const std::string &eventName, const json &data)
 void EventModulePrivate::registerOn(EventModule *module, WebEventDispatch *view, Ownership ownership)
 {
     std::vector<Registration> &on = of(module)->views;
-    on.erase(std::remove_if(on.begin(), on.end(), [](const Registration &r) { return !r.view; }), on.end());
-    for (Registration &registration : on) {
-        if (registration.view == view) {
-            registration.ownership = ownership;
-            return;
-        }
-    }
+    // Kept in the order of registration, the latest last: send() follows it.
+    on.erase(std::remove_if(on.begin(), on.end(), [view](const Registration &r) { return !r.view || r.view == view; }),
+             on.end());
     on.push_back({view, ownership});
 }
 
@@ -212,14 +208,11 @@ void EventModulePrivate::collectTargets(std::vector<Target> &found, std::vector<
     if (std::find(visited.begin(), visited.end(), this) != visited.end())
         return;
     visited.push_back(this);
-    for (const Registration &registration : views) {
-        if (!registration.view)
-            continue;
-        const bool known = std::any_of(found.begin(), found.end(), [&](const Target &t) {
-            return t.view == registration.view && t.moduleName == name;
-        });
+    if (WebEventDispatch *view = latestView()) {
+        const bool known = std::any_of(found.begin(), found.end(),
+                                       [&](const Target &t) { return t.view == view && t.moduleName == name; });
         if (!known)
-            found.push_back({registration.view, name});
+            found.push_back({view, name});
     }
     for (const Attachment &attachment : holders)
         of(attachment.holder)->collectTargets(found, visited);
@@ -252,22 +245,19 @@ void EventModulePrivate::pushTo(const std::vector<Target> &targets, const std::s
     }
 }
 
+WebEventDispatch *EventModulePrivate::latestView() const
+{
+    for (auto registration = views.rbegin(); registration != views.rend(); ++registration) {
+        if (WebEventDispatch *view = registration->view.data())
+            return view;
+    }
+    return nullptr;
+}
+
 void EventModulePrivate::pushToViews(OutgoingText text)
 {
-    if (views.size() == 1) {
-        if (WebEventDispatch *view = views.front().view.data())
-            view->pushToPage(std::move(text));
-        return;
-    }
-    // A push may run host code that registers or destroys: the views as they were.
-    std::vector<QPointer<WebEventDispatch>> reached;
-    reached.reserve(views.size());
-    for (const Registration &registration : views)
-        reached.push_back(registration.view);
-    for (const QPointer<WebEventDispatch> &view : reached) {
-        if (view)
-            view->pushToPage(text);
-    }
+    if (WebEventDispatch *view = latestView())
+        view->pushToPage(std::move(text));
 }
 
 void EventModulePrivate::sentToWeb(const std::string &eventName, const json *data)

@@ -80,7 +80,7 @@ public:
     const std::string name;
     // The shares consulted for requests this module declines, in order; one may stand twice.
     std::list<EventModule *> shareModules;
-    // The views this module is registered on, each once.
+    // The views this module is registered on, each once, the latest registration last.
     std::vector<Registration> views;
     // The modules consulting this one, once per attachment.
     std::vector<Attachment> holders;
@@ -95,13 +95,16 @@ public:
     // Ends one attachment of share to holder (the first of them).
     static void detach(EventModule *holder, EventModule *share);
     bool consults(const EventModule *module) const;
-    // The pages this module's pushes reach: its own views under its name,
+    // The pages this module's pushes reach: its latest view under its name,
     // and for a share those its holders' pushes reach, once each.
     void collectTargets(std::vector<Target> &targets, std::vector<const EventModulePrivate *> &visited) const;
     std::vector<Target> targets() const;
     // Sends to each target, writing the text once for each name.
     static void pushTo(const std::vector<Target> &targets, const std::string &eventName, const json *data);
-    // Sends text, written under this module's name, to the views it is registered on.
+    // Requests reach the module from every view it is on; its own pushes go
+    // to the page of the one it was registered on last that is still alive.
+    WebEventDispatch *latestView() const;
+    // Sends text, written under this module's name, to that view's page.
     void pushToViews(OutgoingText text);
 };
 

@@ -167,6 +167,7 @@ private Q_SLOTS:
     void replacementSparesWhatOthersHold();
     void addEventModuleIgnoresNull();
     void destroyedHostModuleIsForgotten();
+    void sendFollowsLatestRegistration();
     void sendWithoutLiveDispatcherDoesNothing();
     void broadcastFollowsRegistryOrder();
     void broadcastSurvivesReceiverDestroyingDispatcher();
@@ -642,6 +643,27 @@ void TestWebEventDispatch::destroyedHostModuleIsForgotten()
     first.addEventModule(successor);
     QCOMPARE(first.msgToQt(request), QStringLiteral(R"({"data":{"n":2}})"));
     QCOMPARE(second.msgToQt(request), noModule("demo"));
+}
+
+void TestWebEventDispatch::sendFollowsLatestRegistration()
+{
+    WebEventDispatch first(nullptr);
+    WebEventDispatch second(nullptr);
+    ScriptedModule module("demo");
+    module.handler = handlerFor(Answer::AcceptSilently);
+    first.addEventModule(&module, Kavri::Ownership::HostOwns);
+    second.addEventModule(&module, Kavri::Ownership::HostOwns);
+    QSignalSpy toFirst(&first, &WebEventDispatch::signalToWeb);
+    QSignalSpy toSecond(&second, &WebEventDispatch::signalToWeb);
+
+    module.send("tick", 5);
+    QCOMPARE(toFirst.count(), 0);
+    QCOMPARE(toSecond.count(), 1);
+    QCOMPARE(toSecond.at(0).at(0).toString(), QStringLiteral(R"({"data":5,"event":"tick","module":"demo"})"));
+
+    // Both still route requests to it.
+    QCOMPARE(first.msgToQt(QStringLiteral(R"({"module":"demo"})")), QStringLiteral("{}"));
+    QCOMPARE(second.msgToQt(QStringLiteral(R"({"module":"demo"})")), QStringLiteral("{}"));
 }
 
 void TestWebEventDispatch::sendWithoutLiveDispatcherDoesNothing()

@@ -507,21 +507,22 @@ void TestEventModule::oneModuleOnTwoViews()
     QCOMPARE(second->msgToQt(ping), pong);
     QCOMPARE(answered, 2);
 
+    // Its own pushes, from any thread, go to the view that registered it last.
     module->send("tick", 1);
     std::thread([module] { module->send("later"); }).join();
-    const QString both = QStringLiteral(R"({"data":1,"event":"tick","module":"demo"})"
-                                        "\n"
-                                        R"({"event":"later","module":"demo"})");
-    QTRY_COMPARE(texts(toFirst), both);
-    QTRY_COMPARE(texts(toSecond), both);
+    QTRY_COMPARE(texts(toSecond), QStringLiteral(R"({"data":1,"event":"tick","module":"demo"})"
+                                                 "\n"
+                                                 R"({"event":"later","module":"demo"})"));
+    QCOMPARE(toFirst.count(), 0);
 
-    // Registered again on a view it is on, it is there once: one push each.
+    // Registered again on a view it is on, it is there once, and that view is now the latest.
     first->addEventModule(module, ownership);
-    toFirst.clear();
     toSecond.clear();
     module->send("once");
-    QCOMPARE(toFirst.count(), 1);
-    QCOMPARE(toSecond.count(), 1);
+    QCOMPARE(texts(toFirst), QStringLiteral(R"({"event":"once","module":"demo"})"));
+    QCOMPARE(toSecond.count(), 0);
+    QCOMPARE(first->msgToQt(ping), pong);
+    QCOMPARE(second->msgToQt(ping), pong);
 }
 
 void TestEventModule::viewGoesModuleStays_data()

@@ -231,8 +231,8 @@ void TestWebEngineView::broadcastReachesViewsInCreationOrder()
                               PageTimeout);
 }
 
-// One instance on two views answers and pushes to both; the views own it
-// together, so the first one going leaves it working on the other.
+// One instance on two views answers both; the views own it together, so
+// one going leaves it working on the other.
 void TestWebEngineView::oneModuleServesTwoPages()
 {
     const QUrl url = writePage(QStringLiteral("twoviews.html"), AskingPushPage);
@@ -245,17 +245,19 @@ void TestWebEngineView::oneModuleServesTwoPages()
     QTRY_COMPARE_WITH_TIMEOUT(first->title(), answered, PageTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(second->title(), answered, PageTimeout);
 
+    // Its pushes go to the view that registered it last, and once that view
+    // is gone, to the one before.
     module->send("tick", json(5));
-    const QString tick = QStringLiteral(R"(push:{"data":5,"event":"tick","module":"demo"})");
-    QTRY_COMPARE_WITH_TIMEOUT(first->title(), tick, PageTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(second->title(), tick, PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(second->title(), QStringLiteral(R"(push:{"data":5,"event":"tick","module":"demo"})"),
+                              PageTimeout);
+    QCOMPARE(first->title(), answered);
 
-    first.reset();
+    second.reset();
     QVERIFY(module);
     module->send("tock");
-    QTRY_COMPARE_WITH_TIMEOUT(second->title(), QStringLiteral(R"(push:{"event":"tock","module":"demo"})"),
+    QTRY_COMPARE_WITH_TIMEOUT(first->title(), QStringLiteral(R"(push:{"event":"tock","module":"demo"})"),
                               PageTimeout);
-    second.reset();
+    first.reset();
     QVERIFY(!module);
 }
 
