@@ -281,6 +281,15 @@ async function run(o) {
         if (waiting)
             waiting(answer);
     }));
+    // As kavri.js does once the host serves large texts.
+    if (await invoke(o.WebEventDispatch, 'acceptBulk')) {
+        await new Promise((resolve) => {
+            const request = new XMLHttpRequest();
+            request.open('GET', 'kavri-bulk:warm-up');
+            request.onload = request.onerror = resolve;
+            request.send();
+        });
+    }
     const only = await invoke(o.Bulk, 'only');
     if (!only)
         await uploads(o, repetitions);

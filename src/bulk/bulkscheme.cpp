@@ -13,6 +13,7 @@
 namespace Kavri {
 
 const char BulkScheme[] = "kavri-bulk";
+const char BulkWarmUp[] = "warm-up";
 
 namespace {
 
@@ -47,6 +48,12 @@ public:
     void requestStarted(QWebEngineUrlRequestJob *job) override
     {
         std::string body;
+        if (job->requestMethod() == "GET" && job->requestUrl().path() == QLatin1String(BulkWarmUp)) {
+            // The page's client starts the engine's machinery for this scheme
+            // before the first large text needs it; the answer holds nothing.
+            job->reply(QByteArrayLiteral("application/json"), new BodyBuffer(std::string(), job));
+            return;
+        }
         if (job->requestMethod() != "GET"
             || !BulkBodies::instance().take(job->requestUrl().path(), job->initiator(), body)) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
