@@ -11,16 +11,29 @@
 //                   base64 in one raw slot call), "message" (the same in one
 //                   bridge request), "parts" (the upload in 4 MB parts),
 //                   "blob" (the upload the host reads from a blob URL).
-//   answer/<kind>/<size>  a reply of 100 KB to 50 MB: the page's time until
-//                   it has the value, and the same host time and memory.
-//                   Kinds: "channel" (the reply on the channel), "bulk" (the
-//                   notice, then the text read from the bulk scheme).
-// Run under a display (xvfb-run). Options: --repetitions N, --out FILE.
+//   <kind>/<size>/<figure>  a text of 64 KB to 50 MB for the page (data
+//                   a text of that many UTF-8 bytes with a two-byte character
+//                   every 60): "time", the page's time until it has the value;
+//                   "host", the GUI thread's processor time; "hostpeak" and
+//                   "rendererpeak", as above. Kinds: "raw" (a QWebChannel
+//                   signal of the host's own carrying the push's text: the
+//                   floor), "answer" (a reply), "push" (EventModule::send),
+//                   "deferred" (a DeferredReply answered on the next turn),
+//                   each "channel" (the page did not ask for bulk texts) or
+//                   "bulk" (it did). A figure named .../first/... is the
+//                   first transfer of its kind and size in the process: with
+//                   --only, in a process that made no other large transfer.
+// Run under a display (xvfb-run). Options: --repetitions N, --out FILE,
+// --only KIND/SIZE (that one figure, without the uploads, e.g. push/bulk/1048576;
+// "crossover" for the sizes around the bulk threshold, "large" for 1-50 MB).
 
 #include "benchsupport.h"
 
+#include "bridge/channeltext.h"
 #include "bridge/webeventdispatch.h"
+#include "payload.h"
 
+#include <kavri/deferredreply.h>
 #include <kavri/eventmodule.h>
 #include <kavri/webengineview.h>
 
@@ -30,6 +43,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTimer>
+#include <QtCore/QPointer>
 #include <QtWebChannel/QWebChannel>
 #include <QWebEnginePage>
 #include <QtWidgets/QApplication>
@@ -37,6 +51,8 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -68,18 +84,47 @@ void resetPeak(qint64 pid)
     out << "5";
 }
 
+// The data of the large texts, made before a transfer is measured: the
+// payload as the module's JSON, and the push's whole text as the raw
+// signal's QString.
+struct Payload
+{
+    json data;
+    QString pushText;
+};
+
+std::map<std::size_t, Payload> payloads;
+
+const Payload &payload(std::size_t bytes)
+{
+    auto found = payloads.find(bytes);
+    if (found == payloads.end()) {
+        Payload p;
+        p.data = KavriBench::payloadText(bytes);
+        p.pushText = Kavri::writePushText("big", &p.data, "sink").toString();
+        found = payloads.emplace(bytes, std::move(p)).first;
+    }
+    return found->second;
+}
+
 // Answers with the size of what it was given: the upload's bytes, or the
-// length of a string of data.
+// length of a string of data; makes large texts.
 class SinkModule : public EventModule
 {
 public:
     SinkModule() : EventModule("sink") {}
     bool onMessage(const std::string &event, json &parameter) override
     {
+        const json &size = parameter["data"];
+        const std::size_t bytes = size.is_number_unsigned() ? size.get<std::size_t>() : 0;
         if (event == "make") {
-            // A text of that many bytes, as large answers are.
-            const json &size = parameter["data"];
-            parameter["response"] = std::string(size.is_number_unsigned() ? size.get<std::size_t>() : 0, 'k');
+            // A reply owns its data: the module's copy of it is part of the cost.
+            parameter["response"] = payload(bytes).data;
+            return true;
+        }
+        if (event == "later") {
+            auto reply = std::make_shared<DeferredReply>(DeferredReply::take(parameter));
+            QTimer::singleShot(0, this, [reply, bytes] { reply->answer(payload(bytes).data); });
             return true;
         }
         const json &upload = parameter["kavriUpload"];
@@ -104,8 +149,12 @@ public:
     QByteArray results;
     bool failed = false;
 
+    EventModule *sink = nullptr;
+    QString onlyFigure;
+
 Q_SIGNALS:
     void done();
+    void rawPushed(const QString &text);
 
 public Q_SLOTS:
     int repetitionCount() { return repetitions; }
@@ -113,6 +162,14 @@ public Q_SLOTS:
 
     // What a raw QWebChannel slot does with a large text: nothing but take it.
     double take(const QString &text) { return double(text.size()); }
+
+    // Makes the texts of that size before anything is measured.
+    void prepare(int bytes) { payload(std::size_t(bytes)); }
+    // The floor of a push: the same text on a signal of the host's own.
+    void emitRaw(int bytes) { Q_EMIT rawPushed(payload(std::size_t(bytes)).pushText); }
+    void push(int bytes) { sink->send("big", payload(std::size_t(bytes)).data); }
+    // "" for everything, or what --only names.
+    QString only() { return onlyFigure; }
 
     void resetPeaks()
     {
@@ -166,6 +223,8 @@ int main(int argc, char **argv)
                        QStringLiteral("n"), QStringLiteral("5")});
     options.addOption({QStringLiteral("out"), QStringLiteral("Write the figures as JSON to file."),
                        QStringLiteral("file")});
+    options.addOption({QStringLiteral("only"), QStringLiteral("One figure only: kind/form/size, crossover or large."),
+                       QStringLiteral("figure")});
     options.addOption({QStringLiteral("timeout"), QStringLiteral("Give up after this many seconds."),
                        QStringLiteral("s"), QStringLiteral("1200")});
     options.process(app);
@@ -175,6 +234,8 @@ int main(int argc, char **argv)
     view.page()->webChannel()->registerObject(QStringLiteral("Bulk"), &control);
     SinkModule sink;
     view.addEventModule(&sink, Kavri::Ownership::HostOwns);
+    control.sink = &sink;
+    control.onlyFigure = options.value(QStringLiteral("only"));
     view.resize(800, 600);
     view.show();
 

@@ -282,18 +282,27 @@ def large_data(figures):
 
 
 def large_answers(figures):
-    # Replies read from the bulk scheme against the same replies on the
-    # channel. Below the threshold the text keeps the channel: no change.
-    time_goal = 0.5 if QT == 5 else 0.6
-    for size, label in (("102400", "100 KB"), ("1048576", "1 MB"), ("10485760", "10 MB"), ("52428800", "50 MB")):
-        large = size != "102400"
-        compare(figures, f"answer {label}, bulk scheme", f"answer/bulk/{size}/time", f"answer/channel/{size}/time",
-                " channel", goal=("<=", time_goal) if large else ("<=", 1.03))
-        compare(figures, f"  host time, answer {label}", f"answer/bulk/{size}/host", f"answer/channel/{size}/host",
-                " channel", goal=("<=", 0.3) if large else None)
-        for who in ("host", "renderer"):
-            compare(figures, f"  {who} peak, answer {label}", f"answer/bulk/{size}/{who}peak",
-                    f"answer/channel/{size}/{who}peak", " channel", goal=("<=", 0.4) if large else None)
+    # Replies, pushes and deferred answers read from the bulk scheme against
+    # a raw signal of the host's own carrying the same text; the first
+    # transfer of the run beside the warm ones (bench/bulkrounds.py measures
+    # each in a fresh process).
+    for size, label in (("1048576", "1 MB"), ("10485760", "10 MB"), ("52428800", "50 MB")):
+        for kind in ("answer", "push", "deferred"):
+            compare(figures, f"{kind} {label}, bulk scheme", f"{kind}/bulk/{size}/time", f"raw/{size}/time",
+                    " raw signal")
+            compare(figures, f"  host time, {kind} {label}", f"{kind}/bulk/{size}/host", f"raw/{size}/host",
+                    " raw signal", goal=("<=", 0.3))
+            compare(figures, f"  host peak, {kind} {label}", f"{kind}/bulk/{size}/hostpeak", f"raw/{size}/hostpeak",
+                    " raw signal", goal=("<=", 0.4))
+        compare(figures, f"  host time, push {label} on the channel", f"push/channel/{size}/host", f"raw/{size}/host",
+                " raw signal", goal=("<=", 1.2) if size == "1048576" else None)
+    # Around the threshold: the bulk form against the channel for the same text.
+    for size, label in (("65536", "64 KB"), ("131072", "128 KB"), ("262144", "256 KB"), ("524288", "512 KB")):
+        for kind in ("answer", "push"):
+            compare(figures, f"{kind} {label}, bulk scheme", f"{kind}/bulk/{size}/time", f"{kind}/channel/{size}/time",
+                    " channel")
+            compare(figures, f"  host time, {kind} {label}", f"{kind}/bulk/{size}/host", f"{kind}/channel/{size}/host",
+                    " channel")
 
 
 SECTIONS = (in_process, commands, json_text, window, end_to_end, large_data, large_answers, startup)

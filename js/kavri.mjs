@@ -128,6 +128,23 @@ function isBulk(text) {
     return typeof text === 'string' && startsWith(text, BULK);
 }
 
+// Read once as soon as the host serves large texts: the engine's first
+// request to a scheme of the host's costs it a few ms and MB, which the
+// first large text would otherwise pay. The host answers it with nothing.
+const BULK_WARM_UP = 'kavri-bulk:warm-up';
+
+function warmBulkRoad(accepted) {
+    if (accepted !== true)
+        return;
+    try {
+        const request = new XMLHttpRequest();
+        request.open('GET', BULK_WARM_UP);
+        request.send();
+    } catch (e) {
+        // Only a later large text is slower.
+    }
+}
+
 function readBulk(notice) {
     return new NativePromise((resolve, reject) => {
         const request = new XMLHttpRequest();
@@ -199,7 +216,7 @@ export const ready = new NativePromise((resolve, reject) => {
             // Large texts then come from the bulk scheme instead of the channel.
             // With a callback: without one Qt's channel makes a Promise of the page's.
             if (typeof dispatch.acceptBulk === 'function')
-                dispatch.acceptBulk(ignoreFailure);
+                dispatch.acceptBulk(warmBulkRoad);
             resolve();
         } catch (e) {
             reject(e);

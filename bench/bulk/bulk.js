@@ -142,7 +142,7 @@ async function uploads(o, repetitions) {
     }
 }
 
-// Reads a reply that may be a notice of the bulk scheme.
+// Reads a text that may be a notice of the bulk scheme.
 function value(text) {
     if (!text.startsWith('{"kavriBulk":'))
         return Promise.resolve(JSON.parse(text));
@@ -155,65 +155,145 @@ function value(text) {
     });
 }
 
-const answerSizes = [100 * 1024, 1024 * 1024, 10 * 1024 * 1024, 50 * 1024 * 1024];
+// Resolves with the next text of a signal.
+function nextText(signal) {
+    return new Promise((resolve) => {
+        const once = (text) => {
+            signal.disconnect(once);
+            resolve(text);
+        };
+        signal.connect(once);
+    });
+}
 
-async function largeAnswers(o, repetitions) {
-    const kinds = ['channel', 'bulk'];
-    for (const size of answerSizes) {
-        const values = {};
-        for (const kind of kinds)
-            values[kind] = { time: [], host: [], hostPeak: [], rendererPeak: [] };
-        const reps = size >= 10 * 1024 * 1024 ? Math.max(3, Math.ceil(repetitions / 2)) : repetitions * 4;
+// Each kind resolves with the value the page has: its data.
+const transferKinds = {
+    raw: async (o, size) => {
+        const pushed = nextText(o.Bulk.rawPushed);
+        o.Bulk.emitRaw(size);
+        return JSON.parse(await pushed).data;
+    },
+    answer: async (o, size) => {
+        const text = await invoke(o.WebEventDispatch, 'msgToQtSwapped',
+                                  swapText(JSON.stringify({ module: 'sink', event: 'make', data: size })));
+        return (await value(text)).data;
+    },
+    push: async (o, size) => {
+        const pushed = nextText(o.WebEventDispatch.signalToWeb);
+        o.Bulk.push(size);
+        return (await value(await pushed)).data;
+    },
+    deferred: async (o, size) => {
+        const notice = JSON.parse(await invoke(o.WebEventDispatch, 'msgToQtSwapped',
+                                               swapText(JSON.stringify({ module: 'sink', event: 'later', data: size }))));
+        const answer = await new Promise((resolve) => answers.set(notice.deferred, resolve));
+        return answer.data;
+    },
+};
+
+const crossoverSizes = [64 * 1024, 128 * 1024, 256 * 1024, 512 * 1024, 1024 * 1024];
+const largeSizes = [1024 * 1024, 10 * 1024 * 1024, 50 * 1024 * 1024];
+const allFigures = [];
+for (const size of crossoverSizes)
+    for (const kind of ['answer', 'push'])
+        for (const form of ['channel', 'bulk'])
+            allFigures.push({ kind, form, size });
+for (const size of largeSizes) {
+    allFigures.push({ kind: 'raw', form: 'channel', size });
+    for (const kind of ['answer', 'push', 'deferred']) {
+        if (!allFigures.some((f) => f.kind === kind && f.form === 'bulk' && f.size === size))
+            allFigures.push({ kind, form: 'bulk', size });
+    }
+    if (!allFigures.some((f) => f.kind === 'push' && f.form === 'channel' && f.size === size))
+        allFigures.push({ kind: 'push', form: 'channel', size });
+}
+
+function figuresOf(only) {
+    if (only === 'crossover')
+        return allFigures.filter((f) => crossoverSizes.includes(f.size) && f.kind !== 'raw');
+    if (only === 'large')
+        return allFigures.filter((f) => largeSizes.includes(f.size) && (f.kind === 'raw' || f.form === 'bulk'
+                                                                          || f.kind === 'push'));
+    const [kind, form, size] = only.split('/');
+    return [{ kind, form, size: +size }];
+}
+
+const nameOf = (f) => f.kind === 'raw' ? `raw/${f.size}` : `${f.kind}/${f.form}/${f.size}`;
+
+// Every figure of one size in rotating order, one unmeasured pass first
+// (reported as .../first/...), in the form each figure names.
+async function transfers(o, chosen, repetitions) {
+    const sizes = [...new Set(chosen.map((f) => f.size))];
+    for (const size of sizes) {
+        await invoke(o.Bulk, 'prepare', size);
+        const group = chosen.filter((f) => f.size === size);
+        const values = new Map();
+        for (const f of group)
+            values.set(f, { first: {}, time: [], host: [], hostPeak: [], rendererPeak: [] });
+        const reps = size >= 10 * 1024 * 1024 ? Math.max(3, Math.ceil(repetitions / 2)) : repetitions * 2;
         for (let rep = -1; rep < reps; ++rep) {
-            for (const kind of rep % 2 ? kinds : kinds.slice().reverse()) {
-                if (kind === 'bulk')
+            const shift = (rep + 1) % group.length;
+            for (const f of group.slice(shift).concat(group.slice(0, shift))) {
+                if (f.form === 'bulk')
                     await invoke(o.WebEventDispatch, 'acceptBulk');
                 else
                     await invoke(o.Bulk, 'channelForm');
                 await invoke(o.Bulk, 'resetPeaks');
                 const t0 = performance.now();
-                const outcome = await hostTime(o, async () => {
-                    const text = await invoke(o.WebEventDispatch, 'msgToQtSwapped',
-                                              swapText(JSON.stringify({ module: 'sink', event: 'make', data: size })));
-                    return (await value(text)).data;
-                });
+                const outcome = await hostTime(o, () => transferKinds[f.kind](o, size));
                 const time = performance.now() - t0;
                 const peaks = await invoke(o.Bulk, 'peaks');
-                if (typeof outcome.result !== 'string' || outcome.result.length !== size) {
-                    errors.push(`answer/${kind}/${size}: the value is not the text`);
+                if (typeof outcome.result !== 'string' || new TextEncoder().encode(outcome.result).length !== size) {
+                    errors.push(`${nameOf(f)}: the value is not the text`);
                     continue;
                 }
-                if (rep < 0)
+                const v = values.get(f);
+                const measured = { time, host: outcome.host / 1000, hostPeak: peaks[0], rendererPeak: peaks[1] };
+                if (rep < 0) {
+                    v.first = measured;
                     continue;
-                values[kind].time.push(time);
-                values[kind].host.push(outcome.host / 1000);
-                values[kind].hostPeak.push(peaks[0]);
-                values[kind].rendererPeak.push(peaks[1]);
+                }
+                for (const key in measured)
+                    v[key].push(measured[key]);
             }
         }
-        for (const kind of kinds) {
-            const v = values[kind];
-            figure(`answer/${kind}/${size}/time`, 'ms', v.time);
-            figure(`answer/${kind}/${size}/host`, 'ms', v.host);
-            figure(`answer/${kind}/${size}/hostpeak`, 'MB', v.hostPeak);
-            figure(`answer/${kind}/${size}/rendererpeak`, 'MB', v.rendererPeak);
+        for (const f of group) {
+            const v = values.get(f);
+            const name = nameOf(f);
+            const units = { time: 'ms', host: 'ms', hostPeak: 'MB', rendererPeak: 'MB' };
+            for (const key in units) {
+                figure(`${name}/${key.toLowerCase()}`, units[key], v[key]);
+                if (key in v.first)
+                    figure(`${name}/first/${key.toLowerCase()}`, units[key], [v.first[key]]);
+            }
         }
-        o.Bulk.log(`answers of ${size} B done`);
+        o.Bulk.log(`transfers of ${size} B done`);
     }
     await invoke(o.Bulk, 'channelForm');
 }
 
 async function run(o) {
     const repetitions = await invoke(o.Bulk, 'repetitionCount');
-    o.WebEventDispatch.replyToWeb.connect((text) => {
-        const answer = JSON.parse(text);
+    // A large answer is a bulk notice: its number is inside its body.
+    o.WebEventDispatch.replyToWeb.connect((text) => value(text).then((answer) => {
         const waiting = answers.get(answer.deferred);
         answers.delete(answer.deferred);
         if (waiting)
             waiting(answer);
-    });
-    await uploads(o, repetitions);
-    await largeAnswers(o, repetitions);
+    }));
+    // As kavri.js does once the host serves large texts.
+    if (await invoke(o.WebEventDispatch, 'acceptBulk')) {
+        await new Promise((resolve) => {
+            const request = new XMLHttpRequest();
+            request.open('GET', 'kavri-bulk:warm-up');
+            request.onload = request.onerror = resolve;
+            request.send();
+        });
+    }
+    const only = await invoke(o.Bulk, 'only');
+    if (!only)
+        await uploads(o, repetitions);
+    await transfers(o, only ? figuresOf(only) : allFigures, repetitions);
 }
 
 window.addEventListener('load', () => {

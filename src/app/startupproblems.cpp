@@ -24,6 +24,11 @@ QString startupLine(StartupProblem problem, const QString &detail)
         return QStringLiteral("kavri: %1 cannot load: kavri://app/ is not registered; call "
                               "Kavri::AppScheme::registerScheme() before the QApplication (or use Kavri::Application)")
             .arg(detail);
+    case StartupProblem::BulkSchemeLate:
+        return QStringLiteral("kavri: the web engine started before Kavri could register kavri-bulk (a profile, such "
+                              "as QWebEngineProfile::defaultProfile(), came before the first view): large replies "
+                              "and pushes take the channel, slower; make Kavri::Application, or call "
+                              "Kavri::AppScheme::registerScheme() first in main(), before the QApplication");
     case StartupProblem::DevUrlRefused:
         return QStringLiteral("kavri: dev server not used: %1").arg(detail);
     }

@@ -19,6 +19,9 @@ enum class StartupProblem {
     SchemeRegisteredLate,
     // A view asked to show a kavri://app/ URL that the engine does not know.
     SchemeMissing,
+    // The first view came after the web engine had started (a profile was
+    // made first), too late for the bulk scheme: large texts take the channel.
+    BulkSchemeLate,
     // The dev URL given was not taken (the detail says why).
     DevUrlRefused,
 };

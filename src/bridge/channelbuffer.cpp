@@ -79,6 +79,14 @@ ChannelBuffer::~ChannelBuffer()
         kept->handBack();
 }
 
+std::string ChannelBuffer::take(std::size_t length)
+{
+    std::string taken;
+    taken.swap(*target);
+    taken.resize(length);
+    return taken;
+}
+
 std::size_t ChannelBuffer::keptBytes()
 {
     const KeptChannelBuffer *buffer = keptBuffer(false);

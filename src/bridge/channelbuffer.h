@@ -29,6 +29,10 @@ public:
 
     // Its whole size is room to write in.
     std::string &bytes() { return *target; }
+    // Hands its first `length` bytes over, buffer and all, instead of a copy
+    // of them: a large text that outlives the call keeps the bytes it was
+    // written into, and the buffer starts anew.
+    std::string take(std::size_t length);
 
     // What the GUI thread's buffer holds on to now.
     static std::size_t keptBytes();

@@ -39,18 +39,26 @@ QString writeChannelText(const json &value)
     return QString::fromUtf8(text.data(), int(text.size()));
 }
 
-QString writePushText(const std::string &eventName, const json *data, const std::string &moduleName)
+OutgoingText writeOutgoingText(const json &value)
+{
+    ChannelBuffer buffer;
+    const std::size_t length = writeJsonInto(value, buffer.bytes());
+    if (length != std::string::npos)
+        return OutgoingText::fromWritten(buffer, length);
+    return OutgoingText::fromUtf8(writeJsonReference(value));
+}
+
+OutgoingText writePushText(const std::string &eventName, const json *data, const std::string &moduleName)
 {
     ChannelBuffer buffer;
     const std::size_t length = writePushInto(eventName, data, moduleName, buffer.bytes());
     if (length != std::string::npos)
-        return QString::fromUtf8(buffer.bytes().data(), int(length));
+        return OutgoingText::fromWritten(buffer, length);
     // The library reports the envelope's first bad string itself.
     json envelope = {{"event", eventName}, {"module", moduleName}};
     if (data)
         envelope["data"] = *data;
-    const std::string text = writeJsonReference(envelope);
-    return QString::fromUtf8(text.data(), int(text.size()));
+    return OutgoingText::fromUtf8(writeJsonReference(envelope));
 }
 
 } // namespace Kavri

@@ -5,6 +5,7 @@
 
 #include <kavri/json.h>
 
+#include "bridge/outgoingtext.h"
 #include "json/jsonreader.h"
 
 #include <QtCore/QString>
@@ -20,11 +21,14 @@ json readChannelText(const QString &text);
 // json::type_error (316) for invalid UTF-8 in a string.
 QString writeChannelText(const json &value);
 
-// writeChannelText of the push envelope {"data": *data, "event": eventName,
+// writeChannelText's text as it goes out: a large one stays UTF-8.
+OutgoingText writeOutgoingText(const json &value);
+
+// writeOutgoingText of the push envelope {"data": *data, "event": eventName,
 // "module": moduleName}, "data" only when data is given (a null included),
 // without copying the data into an envelope first. Throws as writing that
 // envelope would.
-QString writePushText(const std::string &eventName, const json *data, const std::string &moduleName);
+OutgoingText writePushText(const std::string &eventName, const json *data, const std::string &moduleName);
 
 } // namespace Kavri
 

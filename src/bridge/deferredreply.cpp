@@ -54,7 +54,7 @@ void ReplyRoute::deliver(quint64 id, const char *member, nlohmann::json value, s
         });
 }
 
-void ReplyRoute::push(quint64 document, const QString &text)
+void ReplyRoute::push(quint64 document, OutgoingText text)
 {
     QMutexLocker lock(&mutex);
     WebEventDispatch *target = dispatcher;
@@ -62,11 +62,11 @@ void ReplyRoute::push(quint64 document, const QString &text)
         return;
     if (QThread::currentThread() == target->thread()) {
         lock.unlock();
-        target->pushToDocument(document, text);
+        target->pushToDocument(document, std::move(text));
         return;
     }
     lock.unlock();
-    std::shared_ptr<void> room = SendBudget::take(std::size_t(text.size()) * sizeof(QChar));
+    std::shared_ptr<void> room = SendBudget::take(text.memoryBytes());
     if (!room) {
         dropped.fetch_add(1);
         // One notice waiting at a time, however many pushes find no room.

@@ -8,15 +8,6 @@
 
 namespace Kavri {
 
-namespace {
-
-std::size_t sizeOf(const QString &text)
-{
-    return std::size_t(text.size()) * sizeof(QChar) + 64;
-}
-
-} // namespace
-
 Outbox::Outbox(DocumentLife *life, Sink sink, QObject *parent)
     : QObject(parent)
     , life(life)
@@ -26,7 +17,7 @@ Outbox::Outbox(DocumentLife *life, Sink sink, QObject *parent)
     connect(life, &DocumentLife::ended, this, [this](quint64 document) { forget(document); });
 }
 
-void Outbox::post(const QString &text, Kind kind, quint64 document)
+void Outbox::post(OutgoingText text, Kind kind, quint64 document)
 {
     // The watcher may see the commit this text must not cross.
     life->contact(DocumentLife::Contact::Delivery);
@@ -36,7 +27,7 @@ void Outbox::post(const QString &text, Kind kind, quint64 document)
     // Behind what waits already, so that the order holds.
     if (!life->isHeld() && held.empty()) {
         if (kind == Kind::Push) {
-            sendPush(text, target);
+            sendPush(std::move(text), target);
             return;
         }
         const QPointer<Outbox> self(this);
@@ -45,7 +36,7 @@ void Outbox::post(const QString &text, Kind kind, quint64 document)
             return;
         // A receiver of the batch may have changed what may leave.
         if (life->isOpen() && held.empty() && target == life->current()) {
-            sink(text, kind);
+            sink(std::move(text), kind);
             return;
         }
         if (target != life->current() || !life->isAllowed())
@@ -53,35 +44,45 @@ void Outbox::post(const QString &text, Kind kind, quint64 document)
     } else {
         flush();
     }
-    keep(text, kind, target, 1);
+    keep(std::move(text), kind, target, 1);
     if (!life->isHeld())
         release();
 }
 
-void Outbox::keep(const QString &text, Kind kind, quint64 document, quint64 count)
+void Outbox::keep(OutgoingText text, Kind kind, quint64 document, quint64 count)
 {
-    const std::size_t bytes = sizeOf(text);
+    const std::size_t bytes = text.memoryBytes();
     if (held.size() >= MaxHeldTexts || heldBytes + bytes > MaxHeldBytes) {
         overflow(count);
         return;
     }
-    held.push_back({text, kind, document});
+    held.push_back({std::move(text), kind, document});
     heldBytes += bytes;
 }
 
-void Outbox::sendPush(const QString &text, quint64 document)
+void Outbox::sendPush(OutgoingText text, quint64 document)
 {
     if (!turnOpen) {
         // The turn's first push: at once, and what follows it this turn gathers.
         turnOpen = true;
         QMetaObject::invokeMethod(this, &Outbox::endTurn, Qt::QueuedConnection);
-        sink(text, Kind::Push);
+        sink(std::move(text), Kind::Push);
+        return;
+    }
+    const QPointer<Outbox> self(this);
+    if (text.isUtf8()) {
+        // A large text never shares a message (it may take the bulk road):
+        // what gathered before it leaves first.
+        flush();
+        if (self && document == life->current() && life->isOpen() && held.empty())
+            sink(std::move(text), Kind::Push);
+        else if (self && document == life->current() && life->isAllowed())
+            keep(std::move(text), Kind::Push, document, 1);
         return;
     }
     batchDocument = document;
-    const QPointer<Outbox> self(this);
-    for (const QString &now : batch.add(text)) {
-        sink(now, Kind::Push);
+    for (const QString &now : batch.add(text.toString())) {
+        sink(OutgoingText(now), Kind::Push);
         if (!self)
             return;
     }
@@ -103,10 +104,10 @@ void Outbox::flush()
     if (batchDocument != life->current() || !life->isAllowed())
         return;
     if (life->isOpen() && held.empty()) {
-        sink(text, Kind::Push);
+        sink(OutgoingText(text), Kind::Push);
         return;
     }
-    keep(text, Kind::Push, batchDocument, count);
+    keep(OutgoingText(text), Kind::Push, batchDocument, count);
     if (!life->isHeld())
         release();
 }
@@ -141,10 +142,10 @@ void Outbox::release()
     while (!held.empty() && life->isOpen()) {
         Held next = std::move(held.front());
         held.pop_front();
-        heldBytes -= sizeOf(next.text);
+        heldBytes -= next.text.memoryBytes();
         if (next.document != life->current())
             continue;
-        sink(next.text, next.kind);
+        sink(std::move(next.text), next.kind);
         if (!self)
             return;
     }
@@ -163,7 +164,7 @@ void Outbox::forget(quint64 document)
     turnOpen = false;
     for (auto it = held.begin(); it != held.end();) {
         if (it->document == document) {
-            heldBytes -= sizeOf(it->text);
+            heldBytes -= it->text.memoryBytes();
             it = held.erase(it);
         } else {
             ++it;

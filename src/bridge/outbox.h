@@ -4,9 +4,9 @@
 #define KAVRI_OUTBOX_H
 
 #include "bridge/pushbatch.h"
+#include "bridge/outgoingtext.h"
 
 #include <QtCore/QObject>
-#include <QtCore/QString>
 
 #include <deque>
 #include <functional>
@@ -38,7 +38,7 @@ class Outbox : public QObject
     Q_OBJECT
 public:
     enum class Kind { Push, Answer };
-    using Sink = std::function<void(const QString &text, Kind kind)>;
+    using Sink = std::function<void(OutgoingText &&text, Kind kind)>;
 
     static constexpr std::size_t MaxHeldTexts = 4096;
     static constexpr std::size_t MaxHeldBytes = 16 * 1024 * 1024;
@@ -46,7 +46,7 @@ public:
     Outbox(DocumentLife *life, Sink sink, QObject *parent);
 
     // document 0: the current one.
-    void post(const QString &text, Kind kind, quint64 document = 0);
+    void post(OutgoingText text, Kind kind, quint64 document = 0);
     // Counts texts dropped elsewhere for want of room (pushes from threads).
     void countDropped(quint64 count);
     // The pushes gathered this turn leave now: called before a reply leaves
@@ -63,7 +63,7 @@ Q_SIGNALS:
 private:
     struct Held
     {
-        QString text;
+        OutgoingText text;
         Kind kind;
         quint64 document;
     };
@@ -71,10 +71,10 @@ private:
     void release();
     void forget(quint64 document);
     void overflow(quint64 count);
-    void sendPush(const QString &text, quint64 document);
+    void sendPush(OutgoingText text, quint64 document);
     void endTurn();
     // Waits with what is held; count is the pushes the text carries.
-    void keep(const QString &text, Kind kind, quint64 document, quint64 count);
+    void keep(OutgoingText text, Kind kind, quint64 document, quint64 count);
 
     DocumentLife *life;
     Sink sink;

@@ -3,6 +3,7 @@
 #ifndef KAVRI_REPLYROUTE_H
 #define KAVRI_REPLYROUTE_H
 
+#include "bridge/outgoingtext.h"
 #include "bridge/replyregistry.h"
 
 #include <nlohmann/json.hpp>
@@ -35,7 +36,7 @@ public:
     // failure's code, when not empty, goes beside its "error".
     void deliver(quint64 id, const char *member, nlohmann::json value, std::string code);
     // Pushes text to document only, the same way.
-    void push(quint64 document, const QString &text);
+    void push(quint64 document, OutgoingText text);
 
 private:
     // The dispatcher, or null once it is gone; read on its thread.

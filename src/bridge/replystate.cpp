@@ -7,11 +7,11 @@ namespace Kavri {
 void ReplyState::stop()
 {
     QMutexLocker lock(&mutex);
-    if (!waiting.exchange(false, std::memory_order_acq_rel))
+    if (!waiting.exchange(false, std::memory_order_acq_rel) || !notifier)
         return;
     // Every connection is queued: this only posts.
-    Q_EMIT notifier.stopped();
-    QObject::disconnect(&notifier, nullptr, nullptr, nullptr);
+    Q_EMIT notifier->stopped();
+    QObject::disconnect(notifier.get(), nullptr, nullptr, nullptr);
 }
 
 void ReplyState::listen(const QObject *context, std::function<void()> callback)
@@ -20,7 +20,10 @@ void ReplyState::listen(const QObject *context, std::function<void()> callback)
         return;
     QMutexLocker lock(&mutex);
     if (waiting.load(std::memory_order_acquire)) {
-        QObject::connect(&notifier, &ReplyStopNotifier::stopped, context, std::move(callback), Qt::QueuedConnection);
+        if (!notifier)
+            notifier = std::make_unique<ReplyStopNotifier>();
+        QObject::connect(notifier.get(), &ReplyStopNotifier::stopped, context, std::move(callback),
+                         Qt::QueuedConnection);
         return;
     }
     QMetaObject::invokeMethod(const_cast<QObject *>(context), std::move(callback), Qt::QueuedConnection);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace Kavri {
 
@@ -37,7 +38,9 @@ public:
 private:
     QMutex mutex;
     std::atomic<bool> waiting{true};
-    ReplyStopNotifier notifier;
+    // Made by the first listener: most replies have none, and a QObject for
+    // every deferred request would be most of what one costs the host.
+    std::unique_ptr<ReplyStopNotifier> notifier;
 };
 
 } // namespace Kavri

@@ -354,15 +354,15 @@ void RequestRouter::settle(quint64 id, const char *member, json value, std::stri
         return;
     json reply = settledAnswer(member, std::move(value), std::move(code));
     reply["deferred"] = id;
-    QString text;
+    OutgoingText text;
     try {
-        text = writeChannelText(reply);
+        text = writeOutgoingText(reply);
     } catch (...) {
         json failure = errorReply(ErrorCode::BadReply, "bad reply: " + describeFailure(std::current_exception()), {});
         failure["deferred"] = id;
         text = writeFailure(failure);
     }
-    parts.out->post(text, Outbox::Kind::Answer, document);
+    parts.out->post(std::move(text), Outbox::Kind::Answer, document);
 }
 
 void RequestRouter::showContextMenu(EventModule *module, json &request, json &reply)

@@ -41,11 +41,11 @@ std::string eventNameOf(json &envelope)
 WebEventDispatch::WebEventDispatch(QObject *parent)
     : QObject(parent)
     , out(&life,
-          [this](const QString &text, Outbox::Kind kind) {
+          [this](OutgoingText &&text, Outbox::Kind kind) {
               if (kind == Outbox::Kind::Answer)
-                  Q_EMIT replyToWeb(bulk.ofText(text));
+                  Q_EMIT replyToWeb(bulk.ofText(std::move(text)));
               else
-                  Q_EMIT signalToWeb(bulk.ofText(text));
+                  Q_EMIT signalToWeb(bulk.ofText(std::move(text)));
           },
           this)
     , menus(&life,
@@ -79,7 +79,7 @@ WebEventDispatch::~WebEventDispatch()
     dispatcherRegistry.remove(this);
 }
 
-void WebEventDispatch::emitToAll(const QString &text)
+void WebEventDispatch::emitToAll(const OutgoingText &text)
 {
     // A receiver may destroy or create dispatchers while we walk the list.
     std::vector<QPointer<WebEventDispatch>> targets(dispatcherRegistry.begin(), dispatcherRegistry.end());
@@ -123,15 +123,15 @@ void WebEventDispatch::countRefused()
         Qt::QueuedConnection);
 }
 
-void WebEventDispatch::pushToPage(const QString &text)
+void WebEventDispatch::pushToPage(OutgoingText text)
 {
-    out.post(text, Outbox::Kind::Push);
+    out.post(std::move(text), Outbox::Kind::Push);
 }
 
-void WebEventDispatch::pushToDocument(quint64 document, const QString &text)
+void WebEventDispatch::pushToDocument(quint64 document, OutgoingText text)
 {
     if (document != 0)
-        out.post(text, Outbox::Kind::Push, document);
+        out.post(std::move(text), Outbox::Kind::Push, document);
 }
 
 int WebEventDispatch::bridgeVersion()

@@ -55,7 +55,7 @@ public:
     ~WebEventDispatch() override;
 
     // Pushes text to the page of every live dispatcher, oldest first.
-    static void emitToAll(const QString &text);
+    static void emitToAll(const OutgoingText &text);
 
     // The host's registration, never the page's. With origins, only
     // documents from them reach the module.
@@ -99,9 +99,9 @@ public:
     void setBlobReader(UploadRouter::BlobReader reader) { uploads.setBlobReader(std::move(reader)); }
 
     // Every push to this dispatcher's page goes through here.
-    void pushToPage(const QString &text);
+    void pushToPage(OutgoingText text);
     // A push for one document only.
-    void pushToDocument(quint64 document, const QString &text);
+    void pushToDocument(quint64 document, OutgoingText text);
     // Pushes dropped elsewhere for want of room.
     void countDropped(quint64 count) { out.countDropped(count); }
 
@@ -120,7 +120,7 @@ public Q_SLOTS:
     // The reply is msgToQt's, unswapped.
     QString msgToQtSwapped(const QString &msg);
     // The page's client reads large texts from the bulk scheme: until its
-    // document ends, a reply, deferred answer or push of Threshold units or
+    // document ends, a reply, deferred answer or push of BulkThresholdBytes or
     // more comes as {"kavriBulk":"kavri-bulk:<name>"} instead, whose body
     // is the text. False when the host cannot serve them.
     bool acceptBulk();

@@ -46,14 +46,14 @@ QString BulkBodies::keep(std::string &&bytes, const QUrl &document, const void *
     return name;
 }
 
-bool BulkBodies::take(const QString &name, const QUrl &initiator, QByteArray &body)
+bool BulkBodies::take(const QString &name, const QUrl &initiator, std::string &body)
 {
     const auto found = bodies.find(name);
     if (found == bodies.end() || !readableBy(initiator, found->second.document))
         return false;
-    const std::string &bytes = found->second.bytes;
-    body = QByteArray(bytes.data(), int(bytes.size()));
-    held -= bytes.size();
+    // Moved: a body of 50 MB is not copied on its way out.
+    body = std::move(found->second.bytes);
+    held -= body.size();
     bodies.erase(found);
     return true;
 }

@@ -3,7 +3,6 @@
 #ifndef KAVRI_BULKBODIES_H
 #define KAVRI_BULKBODIES_H
 
-#include <QtCore/QByteArray>
 #include <QtCore/QtGlobal>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
@@ -25,9 +24,6 @@ class BulkBodies
 {
 public:
     static constexpr std::size_t Limit = 256u * 1024 * 1024;
-    // Texts from this many UTF-16 units on are quicker to read from the
-    // scheme than to take from the channel; below it the scheme loses.
-    static constexpr int Threshold = QT_VERSION_MAJOR < 6 ? 256 * 1024 : 512 * 1024;
 
     static BulkBodies &instance();
 
@@ -39,9 +35,9 @@ public:
     // (it is left as it was when refused); gives its name, or an empty one
     // when there is no room or the document could never read it.
     QString keep(std::string &&utf8, const QUrl &document, const void *owner);
-    // The body of that name for a request from `initiator`, removed; false,
-    // leaving it, when there is none or it is another origin's.
-    bool take(const QString &name, const QUrl &initiator, QByteArray &body);
+    // The body of that name for a request from `initiator`, moved out and
+    // removed; false, leaving it, when there is none or it is another origin's.
+    bool take(const QString &name, const QUrl &initiator, std::string &body);
     // Drops every body of owner: its document has ended.
     void forget(const void *owner);
 

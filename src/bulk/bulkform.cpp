@@ -3,7 +3,7 @@
 #include "bulk/bulkform.h"
 
 #include "bridge/channeltext.h"
-#include "bulk/bulkbodies.h"
+#include "bulk/bulkrule.h"
 #include "json/jsonwriter.h"
 
 namespace Kavri {
@@ -29,9 +29,9 @@ void BulkForm::documentEnded()
         forget();
 }
 
-bool BulkForm::chooses(std::size_t units) const
+bool BulkForm::chooses(std::size_t bytes) const
 {
-    return wanted && keep && units >= std::size_t(BulkBodies::Threshold);
+    return takesBulkForm(bytes, wanted && keep);
 }
 
 QString BulkForm::notice(const QString &name)
@@ -39,12 +39,15 @@ QString BulkForm::notice(const QString &name)
     return QStringLiteral("{\"kavriBulk\":\"kavri-bulk:") + name + QStringLiteral("\"}");
 }
 
-QString BulkForm::ofText(const QString &text)
+QString BulkForm::ofText(OutgoingText &&text)
 {
-    if (!chooses(std::size_t(text.size())))
-        return text;
-    const QString name = keep(text.toStdString());
-    return name.isEmpty() ? text : notice(name);
+    // A QString is counted only when it could be large at all.
+    if (!chooses(text.utf8SizeAtMost()) || !chooses(text.utf8Size()))
+        return text.toString();
+    std::string utf8 = std::move(text).takeUtf8();
+    const QString name = keep(std::move(utf8));
+    // No room for it: the text itself (keep leaves a refused text as it was).
+    return name.isEmpty() ? QString::fromUtf8(utf8.data(), int(utf8.size())) : notice(name);
 }
 
 QString BulkForm::ofReply(const json &reply)

@@ -5,6 +5,8 @@
 
 #include <kavri/json.h>
 
+#include "bridge/outgoingtext.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QtCore/QString>
@@ -17,10 +19,11 @@ namespace Kavri {
 
 /*
  * The one place that decides in which form a text goes to the page: itself,
- * or, once the page's client has asked for it and for a text of Threshold
- * units or more, the notice {"kavriBulk":"kavri-bulk:<name>"} whose body the
- * client reads from the bulk scheme. Replies, deferred answers and pushes
- * all pass through here; a reply is kept as the writer's UTF-8 without
+ * or, once the page's client has asked for it and for a text of
+ * BulkThresholdBytes UTF-8 bytes or more (bulkrule.h), the notice
+ * {"kavriBulk":"kavri-bulk:<name>"} whose body the client reads from the
+ * bulk scheme. Replies, deferred answers and pushes all pass through here,
+ * measured alike; a large one is kept as the writer's UTF-8 without
  * becoming UTF-16 first.
  */
 class BulkForm
@@ -38,12 +41,12 @@ public:
     void documentEnded();
 
     // A push's or deferred answer's text in the form it goes in.
-    QString ofText(const QString &text);
+    QString ofText(OutgoingText &&text);
     // A reply's text in the form it goes in.
     QString ofReply(const json &reply);
 
 private:
-    bool chooses(std::size_t units) const;
+    bool chooses(std::size_t bytes) const;
     static QString notice(const QString &name);
 
     Keep keep;

@@ -12,6 +12,9 @@ namespace Kavri {
 // "kavri-bulk:<name>", read by the page with XMLHttpRequest (fetch() of a
 // custom scheme is refused on these Qt versions).
 extern const char BulkScheme[];
+// "kavri-bulk:warm-up", which the page's client reads once, empty, as soon
+// as the host serves large texts: no body has that name (they are 32 hex digits).
+extern const char BulkWarmUp[];
 
 // Registers the scheme unless that is done; false when it is too late for
 // this process (a web engine profile already exists), and bodies then keep

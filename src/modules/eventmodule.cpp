@@ -17,9 +17,9 @@ namespace Kavri {
 
 namespace {
 
-std::size_t sizeOf(const QString &text)
+std::size_t sizeOf(const OutgoingText &text)
 {
-    return std::size_t(text.size()) * sizeof(QChar) + 64;
+    return text.memoryBytes();
 }
 
 } // namespace
@@ -234,7 +234,7 @@ void EventModulePrivate::pushTo(const std::vector<Target> &targets, const std::s
 {
     // Every text is written before the first is sent: one that cannot be
     // written throws before any page has had the push.
-    std::vector<QString> texts;
+    std::vector<OutgoingText> texts;
     texts.reserve(targets.size());
     for (std::size_t i = 0; i < targets.size(); ++i) {
         std::size_t same = 0;
@@ -245,7 +245,7 @@ void EventModulePrivate::pushTo(const std::vector<Target> &targets, const std::s
     // A push may run host code that destroys a view: each is looked up again.
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (WebEventDispatch *view = targets[i].view.data())
-            view->pushToPage(texts[i]);
+            view->pushToPage(std::move(texts[i]));
     }
 }
 
@@ -258,10 +258,10 @@ WebEventDispatch *EventModulePrivate::latestView() const
     return nullptr;
 }
 
-void EventModulePrivate::pushToViews(const QString &text)
+void EventModulePrivate::pushToViews(OutgoingText text)
 {
     if (WebEventDispatch *view = latestView())
-        view->pushToPage(text);
+        view->pushToPage(std::move(text));
 }
 
 void EventModulePrivate::sentToWeb(const std::string &eventName, const json *data)
@@ -269,7 +269,7 @@ void EventModulePrivate::sentToWeb(const std::string &eventName, const json *dat
     if (QThread::currentThread() != q->thread()) {
         // Written on the calling thread, which also gets any exception; sent
         // from ours behind what that thread sent before.
-        const QString text = writePushText(eventName, data, name);
+        OutgoingText text = writePushText(eventName, data, name);
         std::shared_ptr<void> room = SendBudget::take(sizeOf(text));
         if (!room) {
             droppedFromThread();
@@ -311,7 +311,7 @@ void EventModulePrivate::carry(std::function<void()> item, std::shared_ptr<void>
 
 void EventModulePrivate::broadcastToWeb(const std::string &eventName, const json *data)
 {
-    const QString text = writePushText(eventName, data, "*");
+    const OutgoingText text = writePushText(eventName, data, "*");
     if (QThread::currentThread() != q->thread()) {
         std::shared_ptr<void> room = SendBudget::take(sizeOf(text));
         if (!room) {

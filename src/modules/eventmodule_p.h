@@ -6,6 +6,8 @@
 #include <kavri/eventmodule.h>
 #include <kavri/ownership.h>
 
+#include "bridge/outgoingtext.h"
+
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
@@ -112,7 +114,7 @@ public:
     // to the page of the one it was registered on last that is still alive.
     WebEventDispatch *latestView() const;
     // Sends text, written under this module's name, to that view's page.
-    void pushToViews(const QString &text);
+    void pushToViews(OutgoingText text);
 };
 
 } // namespace Kavri

@@ -75,6 +75,9 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
 
     // Before any page or profile: later, the scheme can no longer be registered.
     const bool bulk = registerBulkScheme();
+    // Nothing fails then, large texts only ride the channel: say why they are slow.
+    if (!bulk)
+        reportStartupProblem(StartupProblem::BulkSchemeLate);
 
     d->channel = new QWebChannel(this);
     d->eventDispatch = new WebEventDispatch(this);

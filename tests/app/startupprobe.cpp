@@ -6,6 +6,7 @@
 #include <kavri/application.h>
 #include <kavri/appscheme.h>
 #include <kavri/commandmodule.h>
+#include <kavri/eventmodule.h>
 #include <kavri/webengineview.h>
 
 #include <QtCore/QProcess>
@@ -18,6 +19,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -66,11 +69,61 @@ void reportScreen(WebEngineView *view)
     });
 }
 
+// "a\u00e9\U0001F600" count times: one-, two- and four-byte characters.
+std::string largeText(std::size_t count)
+{
+    std::string text;
+    text.reserve(count * 7);
+    for (std::size_t i = 0; i < count; ++i)
+        text += "a\xc3\xa9\xf0\x9f\x98\x80";
+    return text;
+}
+
+// Answers and pushes the page's large texts, and says what the page saw.
+class LargeTexts : public EventModule
+{
+public:
+    LargeTexts() : EventModule("probe") {}
+    bool onMessage(const std::string &event, json &parameter) override
+    {
+        const json &data = parameter["data"];
+        if (event == "done") {
+            say(QStringLiteral("large texts: ") + QString::fromStdString(data.is_string() ? data.get<std::string>() : ""));
+            QCoreApplication::exit(0);
+        } else if (event == "big" && data.is_number_unsigned()) {
+            parameter["response"] = largeText(data.get<std::size_t>());
+        } else if (event == "push" && data.is_number_unsigned()) {
+            send("big", largeText(data.get<std::size_t>()));
+            parameter["response"] = true;
+        } else {
+            return false;
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const QByteArray mode = argc > 1 ? argv[1] : "";
+    if (mode == "bulk-late") {
+        // A profile before the first view: too late for the bulk scheme.
+        QApplication app(argc, argv);
+        QWebEngineProfile::defaultProfile();
+        LargeTexts module;
+        WebEngineView view(QUrl(QStringLiteral("qrc:/probe/bulk.html")));
+        view.addEventModule(&module, Kavri::Ownership::HostOwns);
+        view.resize(400, 300);
+        view.show();
+        // A second view is told nothing new.
+        std::make_unique<WebEngineView>(QUrl(QStringLiteral("about:blank")));
+        QTimer::singleShot(30000, qApp, [] {
+            say(QStringLiteral("large texts: no outcome"));
+            QCoreApplication::exit(1);
+        });
+        return app.exec();
+    }
     if (mode == "profile-first" || mode == "no-scheme") {
         // The order a hand-written main() gets wrong.
         QApplication app(argc, argv);

@@ -38,6 +38,15 @@ void TestStartup::startup_data()
         << QStringList{QStringLiteral("^fallback: kavri://app/index.html cannot load: the application did not register "
                                       "kavri://app/")}
         << 0;
+    // The bulk scheme cannot be had any more: said once, and large texts still arrive whole.
+    QTest::newRow("default profile before the first view")
+        << QStringList{QStringLiteral("bulk-late")}
+        << QStringList{QStringLiteral("^kavri: the web engine started before Kavri could register kavri-bulk \\(a "
+                                      "profile, such as QWebEngineProfile::defaultProfile\\(\\), came before the first "
+                                      "view\\): large replies and pushes take the channel, slower; make "
+                                      "Kavri::Application, or call Kavri::AppScheme::registerScheme\\(\\) first"),
+                       QStringLiteral("!before the first view[\\s\\S]*before the first view")}
+        << QStringList{QStringLiteral("^large texts: reply whole, push whole$")} << 0;
     QTest::newRow("no registerScheme")
         << QStringList{QStringLiteral("no-scheme")}
         << QStringList{QStringLiteral("^kavri: kavri://app/index.html cannot load: kavri://app/ is not registered; call "

@@ -6,6 +6,7 @@
 #include "jsonidentical.h"
 #include "bridge/channelbuffer.h"
 #include "bridge/channeltext.h"
+#include "bulk/bulkrule.h"
 #include "json/jsonreader.h"
 #include "json/jsonwriter.h"
 
@@ -378,6 +379,14 @@ void TestChannelText::writesPushTexts_data()
     QTest::newRow("invalid event") << raw("ti\xc3") << true << json("x") << std::string("demo");
     QTest::newRow("invalid event and data") << raw("\xfe") << true << json(raw("ab\xff")) << std::string("demo");
     QTest::newRow("invalid module") << std::string("tick") << false << json() << raw("\xe2\x82");
+    // Large: kept as UTF-8 until it leaves, the same text once it is a QString.
+    std::string large;
+    while (large.size() < Kavri::BulkThresholdBytes)
+        large += "a\xc3\xa9\xf0\x9f\x98\x80\"\\";
+    QTest::newRow("large, two- and four-byte characters") << std::string("tick") << true << json(large)
+                                                           << std::string("demo");
+    QTest::newRow("large, invalid at its end") << std::string("tick") << true << json(large + "\xff")
+                                               << std::string("demo");
 }
 
 // A push is written from its parts; it must be the envelope's text to the byte.
@@ -394,7 +403,7 @@ void TestChannelText::writesPushTexts()
     QString expected;
     const QString expectedOutcome = outcome([&] { expected = Kavri::writeChannelText(envelope); });
     QString got;
-    QCOMPARE(outcome([&] { got = Kavri::writePushText(event, hasData ? &data : nullptr, module); }),
+    QCOMPARE(outcome([&] { got = Kavri::writePushText(event, hasData ? &data : nullptr, module).toString(); }),
              expectedOutcome);
     QCOMPARE(got, expected);
 }

@@ -70,10 +70,10 @@ public:
                 reply.answer("from a worker");
             });
         } else if (event == "echo-big") {
-            // delay times é, " and \ then x: what the page's request for it sends.
+            // delay times é, ", \ and U+1F600 then x: what the page's request for it sends.
             std::string big;
             for (int i = 0; i < delay; ++i)
-                big += "\xc3\xa9\"\\";
+                big += "\xc3\xa9\"\\\xf0\x9f\x98\x80";
             big += 'x';
             QTimer::singleShot(0, this, [shared = std::make_shared<DeferredReply>(std::move(reply)), big] {
                 shared->answer(big);
@@ -586,11 +586,12 @@ void TestKavriClient::uploadsTakeTheBlobOrParts()
 }
 
 // Large replies, deferred answers and pushes come as notices and are read
-// from the bulk scheme; the page sees the same values, pushes in order.
+// from the bulk scheme; the page sees the same values (two- and four-byte
+// characters, escapes), pushes in order.
 void TestKavriClient::largeTextsComeFromTheBulkScheme()
 {
     const json outcome = run(QString::fromUtf8(R"js(
-        const big = String.fromCharCode(0xE9, 0x22, 0x5C).repeat(200 * 1024) + 'x';
+        const big = String.fromCharCode(0xE9, 0x22, 0x5C, 0xD83D, 0xDE00).repeat(200 * 1024) + 'x';
         const echoed = await kavri.request('t', 'echo', big);
         const small = await kavri.request('t', 'echo', 'small');
         const later = await kavri.request('later', 'echo-big', 200 * 1024);
@@ -605,7 +606,7 @@ void TestKavriClient::largeTextsComeFromTheBulkScheme()
     QSignalSpy pushes(dispatch, &WebEventDispatch::signalToWeb);
     std::string big;
     for (int i = 0; i < 200 * 1024; ++i)
-        big += "\xc3\xa9\"\\";
+        big += "\xc3\xa9\"\\\xf0\x9f\x98\x80";
     big += 'x';
     clock->send("big", big);
     clock->send("small", 1);

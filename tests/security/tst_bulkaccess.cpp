@@ -6,6 +6,7 @@
 #include "echomodule.h"
 #include "bridge/webeventdispatch.h"
 #include "bulk/bulkbodies.h"
+#include "bulk/bulkrule.h"
 
 #include <kavri/webengineview.h>
 
@@ -34,7 +35,7 @@ QString read(QWebEnginePage *page, const QString &url)
 QString bigRequest()
 {
     return QString::fromStdString(
-        json{{"module", "echo"}, {"event", "e"}, {"data", std::string(std::size_t(Kavri::BulkBodies::Threshold), 'b')}}
+        json{{"module", "echo"}, {"event", "e"}, {"data", std::string(Kavri::BulkThresholdBytes, 'b')}}
             .dump());
 }
 
@@ -105,7 +106,7 @@ void TestBulkAccess::onlyItsDocumentReadsABodyOnce()
 
     QCOMPARE(read(foreign.get(), url), QStringLiteral("failed"));
     const QString expected = QString::fromStdString(
-        json{{"data", std::string(std::size_t(Kavri::BulkBodies::Threshold), 'b')}}.dump());
+        json{{"data", std::string(Kavri::BulkThresholdBytes, 'b')}}.dump());
     QCOMPARE(read(view->page(), url), QStringLiteral("200 ") + expected);
     QCOMPARE(read(view->page(), url), QStringLiteral("failed"));
     QCOMPARE(Kavri::BulkBodies::instance().heldBytes(), std::size_t(0));
@@ -130,7 +131,7 @@ void TestBulkAccess::pagesThatDidNotAskGetTheChannelForm()
     int kept = 0;
     raw.setBulkOutlet([&](std::string &&) { return QStringLiteral("%1").arg(++kept); }, [] {});
     const QString plain = QString::fromStdString(
-        json{{"data", std::string(std::size_t(Kavri::BulkBodies::Threshold), 'b')}}.dump());
+        json{{"data", std::string(Kavri::BulkThresholdBytes, 'b')}}.dump());
     QCOMPARE(raw.msgToQt(bigRequest()), plain);
     QVERIFY(raw.acceptBulk());
     QCOMPARE(raw.msgToQt(bigRequest()), QStringLiteral(R"({"kavriBulk":"kavri-bulk:1"})"));

@@ -46,10 +46,10 @@ void TestBulkBodies::readers()
     const QString name = bodies.keep(std::string(64, 'x'), QUrl(document), &owner);
     QCOMPARE(!name.isEmpty(), kept);
     QCOMPARE(BulkBodies::servesDocument(QUrl(document)), kept);
-    QByteArray body;
+    std::string body;
     QCOMPARE(!name.isEmpty() && bodies.take(name, QUrl(initiator), body), taken);
     if (taken)
-        QCOMPARE(body, QByteArray(64, 'x'));
+        QCOMPARE(body, std::string(64, 'x'));
     bodies.forget(&owner);
     QCOMPARE(bodies.heldBytes(), std::size_t(0));
 }
