@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "bridge/webeventdispatch.h"
 
+#include "bridge/batchrule.h"
 #include "bridge/channelswap.h"
 #include "bridge/channeltext.h"
 #include "bridge/replyroute.h"
@@ -178,18 +179,58 @@ void WebEventDispatch::clientStarted()
         Qt::QueuedConnection);
 }
 
-QString WebEventDispatch::msgToQt(const QString &msg)
+bool WebEventDispatch::swappedRequests()
+{
+    return channelPrefersSwappedForm(QT_VERSION_MAJOR);
+}
+
+QString WebEventDispatch::answerOne(QStringView msg, bool swapped)
 {
     // Judged first: the message may be the first sign of its document.
     if (!admitted(Contact::Message))
         return refusedReply();
     clientStarted();
-    return router.answer(msg);
+    return router.answer(msg, swapped);
+}
+
+QString WebEventDispatch::msgToQt(const QString &msg)
+{
+    return answerOne(msg, false);
 }
 
 QString WebEventDispatch::msgToQtSwapped(const QString &msg)
 {
-    return msgToQt(swapChannelText(msg));
+    return answerOne(msg, true);
+}
+
+QString WebEventDispatch::msgToQtBatch(const QString &batch, bool swapped)
+{
+    std::vector<QStringView> requests;
+    if (!Batch::split(batch, requests)) {
+        if (!admitted(Contact::Message))
+            return refusedReply();
+        clientStarted();
+        static const QString tooLarge = QStringLiteral(
+            "{\"code\":\"bad-request\",\"error\":\"bad batch: more than %1 requests or %2 characters\"}")
+                                            .arg(Batch::MaxRequests)
+                                            .arg(Batch::MaxUnits);
+        return tooLarge;
+    }
+    QString answers;
+    // batch belongs to the channel, which outlives this call: the requests
+    // stay readable even if a module's call destroys us.
+    const QPointer<WebEventDispatch> alive(this);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        if (i)
+            answers += QLatin1Char('\n');
+        if (!alive) {
+            static const QString gone = QStringLiteral("{\"code\":\"bridge-gone\",\"error\":\"the bridge is gone\"}");
+            answers += gone;
+            continue;
+        }
+        answers += answerOne(requests[i], swapped);
+    }
+    return answers;
 }
 
 bool WebEventDispatch::acceptBulk()
