@@ -75,7 +75,7 @@ char16_t unswapped(char16_t c)
 template<bool Unswap>
 bool convert(QStringView text, std::string &buffer, std::size_t &length)
 {
-    const auto *p = reinterpret_cast<const char16_t *>(text.constData());
+    const auto *p = reinterpret_cast<const char16_t *>(text.utf16());
     const auto *end = p + text.size();
     // At most three bytes per unit: a pair of units makes four.
     const std::size_t room = std::size_t(text.size()) * 3;
