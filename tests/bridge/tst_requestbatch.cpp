@@ -25,6 +25,15 @@ QStringList lines(const QString &text)
     return text.split(QLatin1Char('\n'));
 }
 
+// Qt 5's QStringList has no (count, value) constructor.
+QStringList repeated(int count, const QString &text)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << text;
+    return list;
+}
+
 } // namespace
 
 class TestRequestBatch : public QObject
@@ -55,7 +64,7 @@ void TestRequestBatch::split_data()
     QTest::newRow("empty lines kept") << QStringLiteral("\na\n") << true
                                       << QStringList{QString(), QStringLiteral("a"), QString()};
     QTest::newRow("at the count") << QString(int(Kavri::Batch::MaxRequests) - 1, QLatin1Char('\n')) << true
-                                  << QStringList(int(Kavri::Batch::MaxRequests), QString());
+                                  << repeated(int(Kavri::Batch::MaxRequests), QString());
     QTest::newRow("one over the count") << QString(int(Kavri::Batch::MaxRequests), QLatin1Char('\n')) << false
                                         << QStringList();
     QTest::newRow("at the size") << QString(int(Kavri::Batch::MaxUnits), QLatin1Char('x')) << true
@@ -201,11 +210,11 @@ void TestRequestBatch::refusedDocumentCountsEveryRequest()
     const QString four = QStringLiteral("{\"module\":\"m\"}\n{\"module\":\"m\"}\n{\"cancel\":1}\n{");
     const int batches = WebEventDispatch::MaxRefusedCalls / 4;
     for (int i = 0; i < batches - 1; ++i)
-        QCOMPARE(lines(dispatch.msgToQtBatch(four, i % 2)), QStringList(4, refused));
+        QCOMPARE(lines(dispatch.msgToQtBatch(four, i % 2)), repeated(4, refused));
     QCoreApplication::processEvents();
     QCOMPARE(cuts, 0);
     // The last batch reaches the limit as the same calls one by one would.
-    QCOMPARE(lines(dispatch.msgToQtBatch(four, false)), QStringList(4, refused));
+    QCOMPARE(lines(dispatch.msgToQtBatch(four, false)), repeated(4, refused));
     QCoreApplication::processEvents();
     QCOMPARE(cuts, 1);
     QVERIFY(module.events.empty());
