@@ -228,17 +228,37 @@ const BATCH_REQUESTS = 1024;
 const BATCH_UNITS = 4 * 1024 * 1024;
 let queued = [];
 
-function enqueue(text, onReply) {
+// onSent and onFail say whether the text could be handed to the channel.
+function enqueue(text, onReply, onSent, onFail) {
     if (queued.length === 0)
         microtask(flush);
-    arrayPush(queued, { text: text, onReply: onReply });
+    arrayPush(queued, { text: text, onReply: onReply, onSent: onSent, onFail: onFail });
+}
+
+function sent(items, error) {
+    for (const item of items) {
+        try {
+            if (error === undefined)
+                item.onSent();
+            else
+                item.onFail(error);
+        } catch (e) {
+            reportLater(e);
+        }
+    }
 }
 
 function sendOne(item) {
-    if (swapRequests)
-        dispatch.msgToQtSwapped(swapText(item.text), item.onReply);
-    else
-        dispatch.msgToQt(item.text, item.onReply);
+    try {
+        if (swapRequests)
+            dispatch.msgToQtSwapped(swapText(item.text), item.onReply);
+        else
+            dispatch.msgToQt(item.text, item.onReply);
+    } catch (e) {
+        sent([item], e);
+        return;
+    }
+    sent([item]);
 }
 
 // One reply per line; a batch the host refused whole has one error for all.
@@ -246,20 +266,28 @@ function sendBatch(items) {
     const texts = [];
     for (const item of items)
         arrayPush(texts, item.text);
-    const batch = arrayJoin(texts, '\n');
-    dispatch.msgToQtBatch(swapRequests ? swapText(batch) : batch, swapRequests, (answers) => {
-        const replies = split(answers, '\n');
-        const whole = replies.length !== items.length;
-        for (let i = 0; i < items.length; ++i) {
-            try {
-                items[i].onReply(whole ? answers : replies[i]);
-            } catch (e) {
-                reportLater(e);
+    try {
+        const batch = arrayJoin(texts, '\n');
+        dispatch.msgToQtBatch(swapRequests ? swapText(batch) : batch, swapRequests, (answers) => {
+            const replies = split(answers, '\n');
+            const whole = replies.length !== items.length;
+            for (let i = 0; i < items.length; ++i) {
+                try {
+                    items[i].onReply(whole ? answers : replies[i]);
+                } catch (e) {
+                    reportLater(e);
+                }
             }
-        }
-    });
+        });
+    } catch (e) {
+        sent(items, e);
+        return;
+    }
+    sent(items);
 }
 
+// Each request settles even when the page broke what the channel uses:
+// a failure to send rejects the requests it was for.
 function flush() {
     const sending = queued;
     queued = [];
@@ -297,7 +325,7 @@ function forgetRequestBlob(id) {
 // Replied {"deferred":id} once the host has started reading it, answered
 // under that number; where the host cannot read the page's blobs the text
 // takes the channel after all.
-function sendLarge(text, onReply) {
+function sendLarge(text, onReply, onSent, onFail) {
     const url = objectUrl(new NativeBlob([text]));
     enqueue(stringify({ kavriRequest: url }), (reply) => {
         let notice = null;
@@ -312,9 +340,12 @@ function sendLarge(text, onReply) {
         else
             revokeUrl(url);
         if (own(notice, 'error') === NOT_A_BLOB)
-            enqueue(text, onReply);
+            enqueue(text, onReply, ignoreFailure, onFail);
         else
             onReply(reply);
+    }, onSent, (e) => {
+        revokeUrl(url);
+        onFail(e);
     });
 }
 
@@ -333,15 +364,13 @@ async function call(slot, envelope, data, onReply, mayBeLarge) {
         }
         return new NativePromise((resolve) => dispatch[slot](text, resolve));
     }
-    if (mayBeLarge && batches && NativeBlob && text.length >= LARGE_REQUEST) {
-        sendLarge(text, onReply);
-        return undefined;
-    }
-    if (onReply) {
-        enqueue(text, onReply);
-        return undefined;
-    }
-    return new NativePromise((resolve) => enqueue(text, resolve));
+    return new NativePromise((resolve, reject) => {
+        const onSent = onReply ? () => resolve(undefined) : ignoreFailure;
+        if (mayBeLarge && batches && NativeBlob && text.length >= LARGE_REQUEST)
+            sendLarge(text, onReply, onSent, reject);
+        else
+            enqueue(text, onReply || resolve, onSent, reject);
+    });
 }
 
 function readReply(text, module, event) {
