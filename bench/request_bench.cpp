@@ -6,7 +6,8 @@
 // after a warm-up, and each once in a fresh process of its own (this
 // program started again with --fresh), since glibc's heap after one large
 // transfer is not the heap an application starts with.
-// Run under a display (xvfb-run). Options: --repetitions N, --out FILE.
+// Run under a display (xvfb-run). Options: --repetitions N, --out FILE,
+// --only GROUP (one group of figures, for profiling).
 
 #include "echomodule.h"
 #include "benchsupport.h"
@@ -132,6 +133,9 @@ int main(int argc, char **argv)
                        QStringLiteral("kind")});
     options.addOption({QStringLiteral("bytes"), QStringLiteral("The size of the --fresh request."),
                        QStringLiteral("n"), QStringLiteral("1048576")});
+    options.addOption({QStringLiteral("only"),
+                       QStringLiteral("Measure one group only (small, turn, large, road, echo), without fresh processes."),
+                       QStringLiteral("group")});
     options.addOption({QStringLiteral("timeout"), QStringLiteral("Give up after this many seconds."),
                        QStringLiteral("s"), QStringLiteral("1200")});
     options.process(app);
@@ -140,13 +144,14 @@ int main(int argc, char **argv)
     BenchControl control;
     control.planned = {{QStringLiteral("repetitions"), repetitions},
                        {QStringLiteral("fresh"), options.value(QStringLiteral("fresh"))},
-                       {QStringLiteral("bytes"), options.value(QStringLiteral("bytes")).toInt()}};
+                       {QStringLiteral("bytes"), options.value(QStringLiteral("bytes")).toInt()},
+                       {QStringLiteral("only"), options.value(QStringLiteral("only"))}};
     const bool ok = runPage(app, control, options.value(QStringLiteral("timeout")).toInt());
     QJsonObject doc = QJsonDocument::fromJson(control.results).object();
     QJsonArray figures = doc.value(QStringLiteral("figures")).toArray();
     QJsonArray errors = doc.value(QStringLiteral("errors")).toArray();
 
-    if (!options.isSet(QStringLiteral("fresh")) && ok) {
+    if (!options.isSet(QStringLiteral("fresh")) && !options.isSet(QStringLiteral("only")) && ok) {
         // Each large figure once per process, the kinds alternating.
         std::map<QString, QJsonArray> fresh;
         std::map<QString, QString> units;

@@ -307,9 +307,12 @@ function flush() {
 }
 
 // A request text this long leaves the channel: the host reads it from a
-// blob, which costs a fixed few milliseconds where the channel's cost grows
-// with every byte (the crossover measured in bench/request_bench.cpp).
-const LARGE_REQUEST = 128 * 1024;
+// blob, which costs the GUI thread a third of what the channel costs it
+// from 1 MB on, but whose download takes a few milliseconds more than the
+// channel up to about 2 MB and less beyond (the crossover measured by
+// bench/request_bench.cpp on both Qt versions): from here on the page waits
+// no longer and the host's GUI thread is busy for less.
+const LARGE_REQUEST = 2 * 1024 * 1024;
 const NOT_A_BLOB = 'bad upload: not a blob of this page';
 // The blob: URLs of large requests by the number of their answer.
 const requestBlobs = new Map();

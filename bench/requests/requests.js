@@ -241,19 +241,25 @@ async function run() {
         figure(`freshhost/${plan.fresh}/${plan.bytes}`, 'us', [host]);
         return;
     }
-    for (const bytes of [100, 10240])
-        await small(bytes, repetitions);
-    o.BenchControl.log('small done');
-    await turn(repetitions);
-    // Warmed up by one of each first.
-    for (const bytes of [1048576, 10485760]) {
-        for (const k of Object.values(largeKinds(bytes)))
-            await k();
-        await large(bytes, repetitions);
+    const only = plan.only;
+    if (!only || only === 'small') {
+        for (const bytes of [100, 10240])
+            await small(bytes, repetitions);
     }
-    o.BenchControl.log('large done');
-    await crossover(repetitions);
-    await echo(repetitions);
+    if (!only || only === 'turn')
+        await turn(repetitions);
+    if (!only || only === 'large') {
+        // Warmed up by one of each first.
+        for (const bytes of [1048576, 10485760]) {
+            for (const k of Object.values(largeKinds(bytes)))
+                await k();
+            await large(bytes, repetitions);
+        }
+    }
+    if (!only || only === 'road')
+        await crossover(repetitions);
+    if (!only || only === 'echo')
+        await echo(repetitions);
 }
 
 window.addEventListener('load', () => {
