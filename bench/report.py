@@ -300,16 +300,16 @@ def requests(figures):
     # Requests as kavri.js sends them against a raw slot given the same text.
     for size, size_label in (("100", "100 B"), ("10240", "10 KB")):
         goal = ("<=", 1.1) if QT == 6 else None
-        compare(figures, f"kavri.request {size_label}", f"request/kavri/{size}", f"request/raw/{size}", " raw",
+        compare(figures, f"kavri.request {size_label}", f"client/kavri/{size}", f"client/raw/{size}", " raw",
                 goal=goal)
-        compare(figures, f"  host time, kavri.request {size_label}", f"requesthost/kavri/{size}",
-                f"requesthost/raw/{size}", " raw", goal=goal)
+        compare(figures, f"  host time, kavri.request {size_label}", f"clienthost/kavri/{size}",
+                f"clienthost/raw/{size}", " raw", goal=goal)
         # The measurement behind the form kavri.js picks per flavour.
-        compare(figures, f"  host time, swapped form {size_label}", f"requesthost/before/{size}",
-                f"requesthost/plain/{size}", " msgToQt")
+        compare(figures, f"  host time, swapped form {size_label}", f"clienthost/before/{size}",
+                f"clienthost/plain/{size}", " msgToQt")
         # The wire form kavri.js used before batches, sent by hand.
-        compare(figures, f"  kavri.request against the old form by hand {size_label}", f"request/kavri/{size}",
-                f"request/before/{size}", " old form")
+        compare(figures, f"  kavri.request against the old form by hand {size_label}", f"client/kavri/{size}",
+                f"client/before/{size}", " old form")
     compare(figures, "1,000 requests issued in one turn", "turn/kavri/1000", "turn/raw/1000", " raw",
             goal=("<=", 0.333))
     # A large request with a tiny reply, warm and as the first transfer of a process.

@@ -307,12 +307,11 @@ function flush() {
 }
 
 // A request text this long leaves the channel: the host reads it from a
-// blob, which costs the GUI thread a third of what the channel costs it
-// from 1 MB on, but whose download takes a few milliseconds more than the
-// channel up to about 2 MB and less beyond (the crossover measured by
-// bench/request_bench.cpp on both Qt versions): from here on the page waits
-// no longer and the host's GUI thread is busy for less.
-const LARGE_REQUEST = 2 * 1024 * 1024;
+// blob, which costs its GUI thread a third of what the channel costs it
+// from here on; the blob's download takes longer than the channel up to
+// 2 to 4 MB and less beyond (the crossover bench/request_bench.cpp
+// measures on both Qt versions), so the page waits no longer for it.
+const LARGE_REQUEST = 4 * 1024 * 1024;
 const NOT_A_BLOB = 'bad upload: not a blob of this page';
 // The blob: URLs of large requests by the number of their answer.
 const requestBlobs = new Map();

@@ -4,11 +4,11 @@
 
 // Requests as a page makes them, through kavri.js, against a raw
 // QWebChannel slot given the same text, alternating in one run:
-//   request/<kind>/<bytes>   awaited kavri.request() / RawChannel.echo of
+//   client/<kind>/<bytes>    awaited kavri.request() / RawChannel.echo of
 //                            the text kavri.js sends / the same text sent
 //                            the way kavri.js sent it before batches (the
 //                            swapped form, read with JSON.parse)
-//   requesthost/...          the host's GUI time of the same
+//   clienthost/...           the host's GUI time of the same
 //   large/<kind>/<bytes>     a large request with a tiny reply: kavri.js
 //                            (by blob) / the text as a plain string to a raw slot
 //   road/<road>/<bytes>      the same text on the channel and by blob, for the crossover
@@ -125,7 +125,7 @@ async function small(bytes, repetitions) {
             check('plain', reply.data.length, data.length);
         },
     };
-    await alternate('request', bytes, kinds, bytes > 1024 ? 200 : 400, 20, repetitions);
+    await alternate('client', bytes, kinds, bytes > 1024 ? 200 : 400, 20, repetitions);
 }
 
 // Deferred answers by their number, for requests sent by blob by hand.

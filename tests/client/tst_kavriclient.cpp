@@ -604,7 +604,7 @@ void TestKavriClient::largeRequestsLeaveTheChannel()
     QSignalSpy answers(dispatch, &WebEventDispatch::replyToWeb);
     const json outcome = run(QStringLiteral(R"js(
         const text = %1;
-        const pad = 'x'.repeat(2 * 1024 * 1024);
+        const pad = 'x'.repeat(4 * 1024 * 1024);
         const settle = (p) => p.then((v) => ({ ok: v }), (e) => ({ err: e.message, code: e.code }));
         const small = await settle(kavri.request('t', 'echo', [text, '']));
         const large = await settle(kavri.request('t', 'echo', [text, pad]));
@@ -639,7 +639,7 @@ void TestKavriClient::requestsInOneTurnSettleAsAlone()
             () => kavri.request('t', 'echo', 2, { timeout: -1 }),
             () => { const c = new AbortController(); const p = kavri.request('later', 'never', 0, { signal: c.signal });
                     c.abort(); return p; },
-            () => kavri.request('t', 'echo', 'x'.repeat(2 * 1024 * 1024 + 1)).then((v) => v.data.length),
+            () => kavri.request('t', 'echo', 'x'.repeat(4 * 1024 * 1024)).then((v) => v.data.length),
             () => kavri.request('t', 'nothing'),
         ];
         const settle = (p) => p.then((v) => ({ ok: v }), (e) => ({ err: e.message, code: e.code, event: e.event }));
