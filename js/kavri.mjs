@@ -353,19 +353,25 @@ function sendLarge(text, onReply, onSent, onFail) {
 
 // The text is written at once, so later changes to data do not travel.
 // onReply, when given, runs inside the channel's callback; a request that
-// may be large leaves the channel when it is.
-async function call(slot, envelope, data, onReply, mayBeLarge) {
-    if (data !== undefined)
-        define(envelope, 'data', data);
-    const text = stringify(envelope);
-    await ready;
-    if (slot !== 'msgToQt') {
-        if (onReply) {
-            dispatch[slot](text, onReply);
-            return undefined;
-        }
-        return new NativePromise((resolve) => dispatch[slot](text, resolve));
+// may be large leaves the channel when it is. Once connected, the text is
+// queued at once, without waiting a turn for ready.
+function call(slot, envelope, data, onReply, mayBeLarge) {
+    let text;
+    try {
+        if (data !== undefined)
+            define(envelope, 'data', data);
+        text = stringify(envelope);
+    } catch (e) {
+        return new NativePromise((resolve, reject) => reject(e));
     }
+    if (dispatch !== null)
+        return send(slot, text, onReply, mayBeLarge);
+    return then(ready, () => send(slot, text, onReply, mayBeLarge));
+}
+
+function send(slot, text, onReply, mayBeLarge) {
+    if (slot !== 'msgToQt')
+        return new NativePromise((resolve) => dispatch[slot](text, resolve));
     return new NativePromise((resolve, reject) => {
         const onSent = onReply ? () => resolve(undefined) : ignoreFailure;
         if (mayBeLarge && batches && NativeBlob && text.length >= LARGE_REQUEST)

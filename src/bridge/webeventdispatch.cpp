@@ -216,19 +216,28 @@ QString WebEventDispatch::msgToQtBatch(const QString &batch, bool swapped)
                                             .arg(Batch::MaxUnits);
         return tooLarge;
     }
-    QString answers;
+    std::vector<QString> replies;
+    replies.reserve(requests.size());
     // batch belongs to the channel, which outlives this call: the requests
     // stay readable even if a module's call destroys us.
     const QPointer<WebEventDispatch> alive(this);
-    for (std::size_t i = 0; i < requests.size(); ++i) {
+    qsizetype size = qsizetype(requests.size());
+    for (QStringView request : requests) {
+        if (alive) {
+            replies.push_back(answerOne(request, swapped));
+        } else {
+            static const QString gone = QStringLiteral("{\"code\":\"bridge-gone\",\"error\":\"the bridge is gone\"}");
+            replies.push_back(gone);
+        }
+        size += replies.back().size();
+    }
+    // Joined once at its size, not grown reply by reply.
+    QString answers;
+    answers.reserve(decltype(answers.size())(size));
+    for (std::size_t i = 0; i < replies.size(); ++i) {
         if (i)
             answers += QLatin1Char('\n');
-        if (!alive) {
-            static const QString gone = QStringLiteral("{\"code\":\"bridge-gone\",\"error\":\"the bridge is gone\"}");
-            answers += gone;
-            continue;
-        }
-        answers += answerOne(requests[i], swapped);
+        answers += replies[i];
     }
     return answers;
 }
