@@ -10,6 +10,7 @@
 #include <kavri/deferredreply.h>
 #include <kavri/json.h>
 #include <kavri/kavri_export.h>
+#include <kavri/ownership.h>
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -46,10 +47,21 @@ class ShareEventModule;
  * A named handler of page requests.
  *
  * Derive from it and override onMessage() (and contextMenu() to offer a
- * context menu), then register the module with WebEngineView::addEventModule().
- * Requests a module does not handle itself are offered to its shares in the
- * order they were attached. send() pushes to the page of the view that
- * registered the module, broadcast() to every page in the process.
+ * context menu), or use its thin forms: SignalEventModule answers through a
+ * signal instead of the virtual functions, ShareEventModule is a module
+ * without a name of its own. Register a module with
+ * WebEngineView::addEventModule(), on one view or on several: one instance
+ * then answers the pages of all of them. Requests a module does not handle
+ * itself are offered to its shares (addShareEventModule()) in the order they
+ * were attached. send() pushes to the pages of the views the module is
+ * registered on (and a share's to its holders' pages), broadcast() to every
+ * page in the process.
+ *
+ * Who deletes a module is said when it is registered or attached
+ * (Kavri::Ownership): the host, or the views and modules holding it, in
+ * which case the last of them to let it go deletes it. Deleting a module
+ * unregisters it from every view and detaches it from every module that
+ * consulted it.
  *
  * A module lives on the GUI thread, where its handlers are called. send()
  * and broadcast() may also be called from any other thread while the module
@@ -68,7 +80,11 @@ public:
      * case-sensitive and unique within one view.
      */
     explicit EventModule(std::string name);
-    /*! Detaches the shares, deleting those no other module holds. */
+    /*!
+     * Unregisters the module from every view and detaches it from the
+     * modules consulting it; detaches its shares, deleting those it owned
+     * that no other view or module owns.
+     */
     ~EventModule() override;
 
     /*! The name the page addresses the module by; a share's is empty. */
@@ -76,9 +92,23 @@ public:
 
     /*!
      * Attaches \a shareModule, created with new, after the shares attached
-     * before it. The last module holding a share deletes it.
+     * before it; the modules holding it own it together. The same as
+     * addShareEventModule(shareModule, Ownership::ViewOwns).
      */
     void addShareEventModule(ShareEventModule *shareModule);
+    /*!
+     * Attaches \a share, any module, after the shares attached before it:
+     * onMessage()'s default offers it the requests this module declines,
+     * and its send() reaches this module's pages as this module. Attached
+     * twice, it is consulted twice. With Ownership::ViewOwns the modules
+     * (and views) holding it with that ownership own it together, and the
+     * last of them to let it go deletes it; with Ownership::HostOwns the
+     * host deletes it, which detaches it from every holder.
+     *
+     * Nothing is attached (and Qt warns) when \a share is null, this module,
+     * or a module that consults this one already: the caller keeps it.
+     */
+    void addShareEventModule(EventModule *share, Ownership ownership);
 
     /*!
      * Handles the page's request \a eventName. \a parameter is the request's
@@ -109,11 +139,15 @@ public:
 
     /*!
      * Pushes the event \a eventName, without data, to the page of the view
-     * that registered the module; nothing happens before it is registered.
-     * Callable from any thread while the module lives.
+     * the module was registered on last (of those still alive; broadcast()
+     * reaches every page), and for a share to the pages its
+     * holders push to, as each holder (the page sees the push come from the
+     * module it asked), each page once per name. Nothing happens while the
+     * module is on no view and held by no module. Callable from any thread
+     * while the module lives.
      */
     void send(const std::string &eventName);
-    /*! Pushes \a eventName with \a data to this module's page. \sa send() */
+    /*! Pushes \a eventName with \a data to this module's pages. \sa send() */
     void send(const std::string &eventName, const json &data);
     /*!
      * Pushes \a eventName, without data, to every page in the process, as
@@ -125,7 +159,6 @@ public:
 
 private:
     friend class EventModulePrivate;
-    friend class ShareEventModule;
 
     std::unique_ptr<EventModulePrivate> d;
 };

@@ -9,16 +9,22 @@
 
 namespace Kavri {
 
-/*! Who deletes a module registered with WebEngineView::addEventModule(). */
+/*!
+ * Who deletes a module registered with WebEngineView::addEventModule() or
+ * attached as a share with EventModule::addShareEventModule().
+ */
 enum class Ownership {
     /*!
-     * The view deletes the module with itself, or when another module is
-     * registered under its name; create it with new and never delete it
-     * yourself.
+     * The view (or, for a share, the module holding it) deletes the module
+     * when it lets it go: with itself, or when another module is registered
+     * under the module's name. A module held so by several views or modules
+     * belongs to them together and is deleted by the last of them. Create
+     * it with new and never delete it yourself.
      */
     ViewOwns,
     /*!
-     * The host keeps and deletes the module; destroying it unregisters it.
+     * The host keeps and deletes the module; destroying it unregisters it
+     * from every view and detaches it from every module holding it.
      */
     HostOwns,
 };

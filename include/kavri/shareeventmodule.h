@@ -12,12 +12,15 @@
 namespace Kavri {
 
 /*!
- * A handler that several modules consult for the requests they do not handle
- * themselves. Derive from it and override onMessage(); create it with new and
- * attach it with EventModule::addShareEventModule(). It is deleted with the
- * last module that holds it. Its send() pushes to the page of every module
- * holding it, as that module: the page sees the push come from the module
- * it asked.
+ * A module without a name of its own, which the page does not address: the
+ * modules it is attached to (EventModule::addShareEventModule()) consult it
+ * for the requests they do not handle themselves. Derive from it and
+ * override onMessage(). Attached with the one-argument form, it belongs to
+ * the modules holding it and is deleted with the last of them; attached
+ * with Ownership::HostOwns, the host deletes it. Its send() pushes to the
+ * page of every module holding it, as that module: the page sees the push
+ * come from the module it asked. It is an EventModule in every other way:
+ * it may carry shares of its own, and any module may be attached as a share.
  */
 class KAVRI_EXPORT ShareEventModule : public EventModule
 {
@@ -25,13 +28,8 @@ class KAVRI_EXPORT ShareEventModule : public EventModule
 public:
     /*! Creates a share, held by no module yet; it has no name of its own. */
     ShareEventModule();
-    /*! Deleted by the last module that holds it; never delete it yourself while one does. */
+    /*! Detaches it from every module holding it, as any module's destructor does. */
     ~ShareEventModule() override;
-
-private:
-    friend class EventModule;
-
-    void detach(EventModule *holder);
 };
 
 } // namespace Kavri

@@ -87,7 +87,10 @@ public:
      * the other constructor.
      */
     WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent = nullptr);
-    /*! Deletes the modules the view owns, with their shares. */
+    /*!
+     * Deletes the modules the view owns (with the shares they own) unless
+     * another view owns them too; modules also on other views stay there.
+     */
     ~WebEngineView() override;
 
     /*!
@@ -103,7 +106,10 @@ public:
      * under the same name before. With Ownership::ViewOwns (the default) the
      * view owns the module (create it with new) and deletes it with itself
      * or when it is replaced; with Ownership::HostOwns the module may be
-     * destroyed first, and is then forgotten.
+     * destroyed first, and is then forgotten. One module may be registered
+     * on several views: it answers each page, and its send() reaches the
+     * view that registered it last; views registering it with Ownership::ViewOwns own it together,
+     * and the last of them to let it go deletes it.
      */
     void addEventModule(EventModule *eventModule, Ownership ownership = Ownership::ViewOwns);
     /*!

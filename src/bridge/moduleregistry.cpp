@@ -4,14 +4,15 @@
 
 #include <kavri/eventmodule.h>
 
+#include "bridge/webeventdispatch.h"
 #include "modules/eventmodule_p.h"
 
 #include <QtCore/QPointer>
 
 namespace Kavri {
 
-ModuleRegistry::ModuleRegistry(QObject *context)
-    : context(context)
+ModuleRegistry::ModuleRegistry(WebEventDispatch *view)
+    : view(view)
 {
 }
 
@@ -21,17 +22,19 @@ void ModuleRegistry::releaseAll()
     auto table = std::move(entries);
     entries.clear();
     names.clear();
-    // Deleting one owned module may destroy another one (a share that it
+    // Letting one module go may destroy another one (a share that it
     // holds, or whatever its destructor deletes): guarded, nothing goes twice.
-    std::vector<QPointer<EventModule>> owned;
+    std::vector<QPointer<EventModule>> filed;
     for (auto &item : table) {
         QObject::disconnect(item.second.watch);
-        if (item.second.module && item.second.ownership == Ownership::ViewOwns)
-            owned.emplace_back(item.second.module);
+        if (item.second.module)
+            filed.emplace_back(item.second.module);
     }
     table.clear();
-    for (const QPointer<EventModule> &module : owned)
-        release(module.data());
+    for (const QPointer<EventModule> &module : filed) {
+        if (module)
+            EventModulePrivate::releaseFrom(module.data(), view);
+    }
 }
 
 bool ModuleRegistry::add(EventModule *module, Ownership ownership, const std::vector<QUrl> &origins)
@@ -43,15 +46,14 @@ bool ModuleRegistry::add(EventModule *module, Ownership ownership, const std::ve
     Entry &entry = entries[key];
     if (entry.module != module) {
         EventModule *previous = entry.module;
-        const bool ownedPrevious = entry.ownership == Ownership::ViewOwns;
         QObject::disconnect(entry.watch);
         if (entry.identity)
             names.erase(entry.identity);
         entry = Entry();
-        if (previous && ownedPrevious) {
-            // The old module's destructor may destroy the new one (a share it holds).
+        if (previous) {
+            // Letting the old module go may destroy the new one (a share it holds).
             const QPointer<EventModule> incoming(module);
-            release(previous);
+            EventModulePrivate::releaseFrom(previous, view);
             if (!incoming)
                 return false;
         }
@@ -60,12 +62,12 @@ bool ModuleRegistry::add(EventModule *module, Ownership ownership, const std::ve
         Entry &fresh = entries[key];
         fresh.module = module;
         fresh.identity = object;
-        fresh.watch = QObject::connect(object, &QObject::destroyed, context,
+        fresh.watch = QObject::connect(object, &QObject::destroyed, view,
                                        [this](QObject *gone) { forget(gone); });
         names[object] = key;
     }
+    EventModulePrivate::registerOn(module, view, ownership);
     Entry &current = entries[key];
-    current.ownership = ownership;
     current.origins = OriginPolicy();
     for (const QUrl &origin : origins)
         current.origins.allowOrigin(origin);
@@ -93,15 +95,6 @@ void ModuleRegistry::forget(QObject *module)
     if (entry != entries.end() && entry->second.identity == module)
         entries.erase(entry);
     names.erase(filed);
-}
-
-void ModuleRegistry::release(EventModule *module)
-{
-    // A share that modules still hold is theirs as well: the last one deletes it.
-    auto *share = qobject_cast<ShareEventModule *>(module);
-    if (share && !EventModulePrivate::of(share)->holders.empty())
-        return;
-    delete module;
 }
 
 } // namespace Kavri

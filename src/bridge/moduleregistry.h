@@ -17,19 +17,22 @@
 namespace Kavri {
 
 class EventModule;
+class WebEventDispatch;
 
 /*
- * The modules of one view by name: who owns each, and which documents may
- * reach it. A module is always filed under its own name; registering
- * another under that name replaces it (deleting it when the registry owns
- * it), and a destroyed module is forgotten. A module limited to origins is,
- * to any other document, not there at all.
+ * The modules of one view by name, and which documents may reach each. A
+ * module is always filed under its own name; registering another under
+ * that name replaces it, and a destroyed module is forgotten. A module
+ * limited to origins is, to any other document, not there at all. Who owns
+ * a module is the module's record (it may be on several views): replacing
+ * it or emptying the registry ends this view's registration, which deletes
+ * the module when the view was its last owner.
  */
 class ModuleRegistry
 {
 public:
-    // context: the object whose lifetime bounds the watches on the modules.
-    explicit ModuleRegistry(QObject *context);
+    // view: whose modules these are; it also bounds the watches on them.
+    explicit ModuleRegistry(WebEventDispatch *view);
     ~ModuleRegistry() { releaseAll(); }
     ModuleRegistry(const ModuleRegistry &) = delete;
     ModuleRegistry &operator=(const ModuleRegistry &) = delete;
@@ -39,14 +42,13 @@ public:
     bool add(EventModule *module, Ownership ownership, const std::vector<QUrl> &origins);
     // The module filed under name that a document at origin may use, or null.
     EventModule *find(const std::string &name, const QUrl &origin) const;
-    // Empties the registry, deleting the modules it owns.
+    // Empties the registry, deleting the modules no one else owns.
     void releaseAll();
 
 private:
     struct Entry
     {
         EventModule *module = nullptr;
-        Ownership ownership = Ownership::HostOwns;
         // Compared when the module is destroyed, after its EventModule part is gone.
         QObject *identity = nullptr;
         QMetaObject::Connection watch;
@@ -55,10 +57,8 @@ private:
     };
 
     void forget(QObject *module);
-    // Deletes a module that an entry owned.
-    static void release(EventModule *module);
 
-    QObject *context;
+    WebEventDispatch *view;
     std::unordered_map<std::string, Entry> entries;
     // The name each module is filed under, so that forgetting one is cheap.
     std::unordered_map<QObject *, std::string> names;

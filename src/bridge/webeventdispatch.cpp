@@ -92,8 +92,7 @@ void WebEventDispatch::emitToAll(const QString &text)
 
 void WebEventDispatch::addEventModule(EventModule *eventModule, Ownership ownership, const std::vector<QUrl> &origins)
 {
-    if (modules.add(eventModule, ownership, origins))
-        EventModulePrivate::of(eventModule)->dispatcher = this;
+    modules.add(eventModule, ownership, origins);
 }
 
 bool WebEventDispatch::admitted(Contact contact, const QString *system)

@@ -456,11 +456,12 @@ void TestWebEventDispatch::replacingHostModuleKeepsItAlive()
     QCOMPARE(dispatcher.msgToQt(QStringLiteral(R"({"module":"demo"})")), QStringLiteral(R"({"data":{"n":2}})"));
     QVERIFY(first.events.empty());
 
-    // The dropped module keeps its link to this dispatcher.
+    // Replaced, it is no longer on this view: its pushes would pass for the successor's.
     QSignalSpy pushes(&dispatcher, &WebEventDispatch::signalToWeb);
-    first.send("still-here");
+    first.send("gone");
+    second->send("here");
     QCOMPARE(pushes.count(), 1);
-    QCOMPARE(pushes.at(0).at(0).toString(), QStringLiteral(R"({"event":"still-here","module":"demo"})"));
+    QCOMPARE(pushes.at(0).at(0).toString(), QStringLiteral(R"({"event":"here","module":"demo"})"));
 }
 
 void TestWebEventDispatch::reRegisteringOwnedModuleKeepsIt()

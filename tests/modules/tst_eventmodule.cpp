@@ -60,8 +60,34 @@ ScriptedShare *scriptedShare(QChar behaviour, const std::string &label, QStringL
 const QString ping = QStringLiteral(R"({"module":"demo","event":"ping"})");
 const QString noHandler = QStringLiteral(
     R"({"code":"unhandled-event","error":"ping have not any handler","event":"ping","module":"demo"})");
+const QString noModule = QStringLiteral(
+    "{\"code\":\"unknown-module\",\"error\":\"can't find module handler\",\"event\":\"ping\",\"module\":\"demo\"}");
+const QString pong = QStringLiteral(R"({"data":"pong"})");
+
+// The forms a host gives one module: a class of its own or a SignalEventModule.
+enum class Form { Derived, Signal };
+
+EventModule *moduleOfForm(Form form, int *answered)
+{
+    const auto answer = [answered](const std::string &, json &p) {
+        ++*answered;
+        p["response"] = "pong";
+        return true;
+    };
+    if (form == Form::Derived) {
+        auto *module = new ScriptedModule("demo");
+        module->handler = answer;
+        return module;
+    }
+    auto *module = new SignalEventModule("demo");
+    QObject::connect(module, &SignalEventModule::onmessage, answer);
+    return module;
+}
 
 } // namespace
+
+Q_DECLARE_METATYPE(Form)
+Q_DECLARE_METATYPE(Kavri::Ownership)
 
 class TestEventModule : public QObject
 {
@@ -84,6 +110,17 @@ private Q_SLOTS:
     void shareAttachedTwiceToOneModule();
     void destructionCascadesThroughShares();
     void shareBroadcastsAsEveryone();
+
+    void oneModuleOnTwoViews_data();
+    void oneModuleOnTwoViews();
+    void viewGoesModuleStays_data();
+    void viewGoesModuleStays();
+    void deletedModuleLeavesEveryViewAndHolder();
+    void shareOwnership_data();
+    void shareOwnership();
+    void shareGoneDuringFanOutIsSkipped();
+    void attachingRefusesLoops_data();
+    void attachingRefusesLoops();
 
     void signalModule_data();
     void signalModule();
@@ -438,6 +475,258 @@ void TestEventModule::shareBroadcastsAsEveryone()
 
     share->broadcast("from-share");
     QCOMPARE(texts(pushes), QStringLiteral(R"({"event":"from-share","module":"*"})"));
+}
+
+void TestEventModule::oneModuleOnTwoViews_data()
+{
+    QTest::addColumn<Form>("form");
+    QTest::addColumn<Kavri::Ownership>("ownership");
+
+    QTest::newRow("derived, views own it") << Form::Derived << Kavri::Ownership::ViewOwns;
+    QTest::newRow("derived, host owns it") << Form::Derived << Kavri::Ownership::HostOwns;
+    QTest::newRow("signal module, views own it") << Form::Signal << Kavri::Ownership::ViewOwns;
+}
+
+// One instance answers both pages, and its pushes, from any thread, reach both.
+void TestEventModule::oneModuleOnTwoViews()
+{
+    QFETCH(Form, form);
+    QFETCH(Kavri::Ownership, ownership);
+
+    int answered = 0;
+    EventModule *module = moduleOfForm(form, &answered);
+    std::unique_ptr<EventModule> kept(ownership == Kavri::Ownership::HostOwns ? module : nullptr);
+    auto first = std::make_unique<WebEventDispatch>(nullptr);
+    auto second = std::make_unique<WebEventDispatch>(nullptr);
+    first->addEventModule(module, ownership);
+    second->addEventModule(module, ownership);
+    QSignalSpy toFirst(first.get(), &WebEventDispatch::signalToWeb);
+    QSignalSpy toSecond(second.get(), &WebEventDispatch::signalToWeb);
+
+    QCOMPARE(first->msgToQt(ping), pong);
+    QCOMPARE(second->msgToQt(ping), pong);
+    QCOMPARE(answered, 2);
+
+    // Its own pushes, from any thread, go to the view that registered it last.
+    module->send("tick", 1);
+    std::thread([module] { module->send("later"); }).join();
+    QTRY_COMPARE(texts(toSecond), QStringLiteral(R"({"data":1,"event":"tick","module":"demo"})"
+                                                 "\n"
+                                                 R"({"event":"later","module":"demo"})"));
+    QCOMPARE(toFirst.count(), 0);
+
+    // Registered again on a view it is on, it is there once, and that view is now the latest.
+    first->addEventModule(module, ownership);
+    toSecond.clear();
+    module->send("once");
+    QCOMPARE(texts(toFirst), QStringLiteral(R"({"event":"once","module":"demo"})"));
+    QCOMPARE(toSecond.count(), 0);
+    QCOMPARE(first->msgToQt(ping), pong);
+    QCOMPARE(second->msgToQt(ping), pong);
+}
+
+void TestEventModule::viewGoesModuleStays_data()
+{
+    QTest::addColumn<Kavri::Ownership>("onFirst");
+    QTest::addColumn<Kavri::Ownership>("onSecond");
+    QTest::addColumn<bool>("outlivesFirst");
+    QTest::addColumn<bool>("outlivesSecond");
+
+    using O = Kavri::Ownership;
+    QTest::newRow("both views own it") << O::ViewOwns << O::ViewOwns << true << false;
+    QTest::newRow("the host owns it") << O::HostOwns << O::HostOwns << true << true;
+    QTest::newRow("the view that stays owns it") << O::HostOwns << O::ViewOwns << true << false;
+    // Its only owner goes first and takes it away from the other view too.
+    QTest::newRow("the view that goes owns it") << O::ViewOwns << O::HostOwns << false << false;
+}
+
+void TestEventModule::viewGoesModuleStays()
+{
+    QFETCH(Kavri::Ownership, onFirst);
+    QFETCH(Kavri::Ownership, onSecond);
+    QFETCH(bool, outlivesFirst);
+    QFETCH(bool, outlivesSecond);
+
+    Graveyard graveyard;
+    auto *module = new ScriptedModule("demo");
+    module->watch(&graveyard, "module");
+    module->handler = [](const std::string &, json &p) {
+        p["response"] = "pong";
+        return true;
+    };
+    const QPointer<ScriptedModule> alive(module);
+    auto first = std::make_unique<WebEventDispatch>(nullptr);
+    auto second = std::make_unique<WebEventDispatch>(nullptr);
+    first->addEventModule(module, onFirst);
+    second->addEventModule(module, onSecond);
+    QSignalSpy toSecond(second.get(), &WebEventDispatch::signalToWeb);
+
+    first.reset();
+    QCOMPARE(bool(alive), outlivesFirst);
+    QCOMPARE(second->msgToQt(ping), outlivesFirst ? pong : noModule);
+    if (alive) {
+        module->send("tick");
+        QCOMPARE(texts(toSecond), QStringLiteral(R"({"event":"tick","module":"demo"})"));
+    }
+
+    second.reset();
+    QCOMPARE(bool(alive), outlivesSecond);
+    if (alive) {
+        // Still the host's, on no view: its pushes reach no page, and nothing breaks.
+        WebEventDispatch bystander(nullptr);
+        QSignalSpy pushes(&bystander, &WebEventDispatch::signalToWeb);
+        module->send("tick");
+        QCOMPARE(pushes.count(), 0);
+        delete module;
+    }
+    QCOMPARE(graveyard, Graveyard{"module"});
+}
+
+// Deleting a module takes it off every view and out of every share list,
+// whichever form it has and however it was held.
+void TestEventModule::deletedModuleLeavesEveryViewAndHolder()
+{
+    WebEventDispatch first(nullptr);
+    WebEventDispatch second(nullptr);
+    int answered = 0;
+    EventModule *shared = moduleOfForm(Form::Signal, &answered);
+    first.addEventModule(shared, Kavri::Ownership::HostOwns);
+    second.addEventModule(shared, Kavri::Ownership::HostOwns);
+    auto *holder = new ScriptedModule("holder");
+    holder->addShareEventModule(shared, Kavri::Ownership::HostOwns);
+    holder->addShareEventModule(shared, Kavri::Ownership::HostOwns);
+    first.addEventModule(holder);
+    const QString holderPing = QStringLiteral(R"({"module":"holder","event":"ping"})");
+    QCOMPARE(first.msgToQt(holderPing), pong);
+
+    delete shared;
+    QCOMPARE(first.msgToQt(ping), noModule);
+    QCOMPARE(second.msgToQt(ping), noModule);
+    QCOMPARE(first.msgToQt(holderPing), QString(noHandler).replace(QStringLiteral("\"demo\""), QStringLiteral("\"holder\"")));
+    QCOMPARE(answered, 1);
+}
+
+void TestEventModule::shareOwnership_data()
+{
+    QTest::addColumn<int>("ownership"); // -1: the one-argument form
+    QTest::addColumn<bool>("outlivesHolders");
+
+    QTest::newRow("one-argument form: the holders own it") << -1 << false;
+    QTest::newRow("the holders own it") << int(Kavri::Ownership::ViewOwns) << false;
+    QTest::newRow("the host owns it") << int(Kavri::Ownership::HostOwns) << true;
+}
+
+// A share held by two modules on two views: it answers for both and pushes
+// to both pages as each holder; who deletes it is what it was attached with.
+void TestEventModule::shareOwnership()
+{
+    QFETCH(int, ownership);
+    QFETCH(bool, outlivesHolders);
+
+    Graveyard graveyard;
+    auto *share = new ScriptedShare;
+    share->watch(&graveyard, "share");
+    share->handler = [](const std::string &, json &p) {
+        p["response"] = "pong";
+        return true;
+    };
+    const QPointer<ScriptedShare> alive(share);
+    auto *a = new ScriptedModule("a");
+    auto *b = new ScriptedModule("b");
+    for (EventModule *holder : {static_cast<EventModule *>(a), static_cast<EventModule *>(b)}) {
+        if (ownership < 0)
+            holder->addShareEventModule(share);
+        else
+            holder->addShareEventModule(share, Kavri::Ownership(ownership));
+    }
+    auto first = std::make_unique<WebEventDispatch>(nullptr);
+    WebEventDispatch second(nullptr);
+    first->addEventModule(a);
+    second.addEventModule(b);
+    QSignalSpy toFirst(first.get(), &WebEventDispatch::signalToWeb);
+    QSignalSpy toSecond(&second, &WebEventDispatch::signalToWeb);
+
+    QCOMPARE(first->msgToQt(QStringLiteral(R"({"module":"a"})")), pong);
+    QCOMPARE(second.msgToQt(QStringLiteral(R"({"module":"b"})")), pong);
+    share->send("tick");
+    QCOMPARE(texts(toFirst), QStringLiteral(R"({"event":"tick","module":"a"})"));
+    QCOMPARE(texts(toSecond), QStringLiteral(R"({"event":"tick","module":"b"})"));
+
+    // The first view goes with its module: the share stays, for b alone.
+    first.reset();
+    QVERIFY(alive);
+    toSecond.clear();
+    share->send("tock");
+    QCOMPARE(texts(toSecond), QStringLiteral(R"({"event":"tock","module":"b"})"));
+
+    delete b;
+    QCOMPARE(bool(alive), outlivesHolders);
+    delete alive.data();
+    QCOMPARE(graveyard, Graveyard{"share"});
+}
+
+// A share may delete a share after it while it answers.
+void TestEventModule::shareGoneDuringFanOutIsSkipped()
+{
+    WebEventDispatch dispatcher(nullptr);
+    QStringList calls;
+    auto *module = new ScriptedModule("demo");
+    auto *doomed = scriptedShare('R', "doomed", &calls);
+    auto killer = std::make_unique<ScriptedShare>();
+    killer->handler = [&calls, target = QPointer<ScriptedShare>(doomed)](const std::string &, json &) {
+        calls << QStringLiteral("killer");
+        delete target.data();
+        return false;
+    };
+    module->addShareEventModule(killer.get(), Kavri::Ownership::HostOwns);
+    module->addShareEventModule(doomed, Kavri::Ownership::HostOwns);
+    module->addShareEventModule(scriptedShare('R', "last", &calls));
+    dispatcher.addEventModule(module);
+
+    QCOMPARE(dispatcher.msgToQt(ping), QStringLiteral(R"({"data":"last"})"));
+    QCOMPARE(calls, (QStringList{"killer", "last"}));
+    calls.clear();
+    QCOMPARE(dispatcher.msgToQt(ping), QStringLiteral(R"({"data":"last"})"));
+    QCOMPARE(calls, (QStringList{"killer", "last"}));
+}
+
+void TestEventModule::attachingRefusesLoops_data()
+{
+    // Shares a and b, attached to "demo" and then to each other as listed;
+    // the last attachment of each row is refused.
+    QTest::addColumn<QString>("links"); // pairs: holder, share ('m' is the module)
+
+    QTest::newRow("itself") << "mm";
+    QTest::newRow("its own holder") << "maam";
+    QTest::newRow("through another share") << "mabaab";
+    QTest::newRow("back to the module through two shares") << "mbbaam";
+    QTest::newRow("null") << "m0";
+}
+
+// A loop would send one request round forever: the attachment closing it is refused.
+void TestEventModule::attachingRefusesLoops()
+{
+    QFETCH(QString, links);
+
+    WebEventDispatch dispatcher(nullptr);
+    auto *module = new ScriptedModule("demo");
+    std::unique_ptr<ScriptedShare> a(new ScriptedShare), b(new ScriptedShare);
+    const auto node = [&](QChar c) -> EventModule * {
+        if (c == QLatin1Char('m'))
+            return module;
+        if (c == QLatin1Char('a'))
+            return a.get();
+        return c == QLatin1Char('b') ? b.get() : nullptr;
+    };
+    for (int i = 0; i + 1 < links.size(); i += 2) {
+        if (i + 2 == links.size())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not attached")));
+        node(links.at(i))->addShareEventModule(node(links.at(i + 1)), Kavri::Ownership::HostOwns);
+    }
+    dispatcher.addEventModule(module);
+
+    QCOMPARE(dispatcher.msgToQt(ping), noHandler);
+    module->send("tick"); // pushes walk the holders: no loop there either
 }
 
 void TestEventModule::signalModule_data()

@@ -45,6 +45,17 @@ new QWebChannel(qt.webChannelTransport, function (channel) {
 });
 </script>)";
 
+// Asks module "demo" for ping, shows the answer as "answer:<reply>", then every push as PushPage does.
+const char *const AskingPushPage = R"(
+<script>
+new QWebChannel(qt.webChannelTransport, function (channel) {
+    const bridge = channel.objects.WebEventDispatch;
+    bridge.signalToWeb.connect(function (text) { document.title = "push:" + text; });
+    bridge.msgToQt(JSON.stringify({module: "demo", event: "ping", data: {n: 1}}),
+                   function (reply) { document.title = "answer:" + reply; });
+});
+</script>)";
+
 json hover(const json &data)
 {
     return {{"event", "titlebar-hover"}, {"data", data}};
@@ -89,6 +100,7 @@ private Q_SLOTS:
     void firstScriptReachesDispatcher();
     void sendReachesPage();
     void broadcastReachesViewsInCreationOrder();
+    void oneModuleServesTwoPages();
     void localStorage_data();
     void localStorage();
     void rightClickOpensNoMenu();
@@ -217,6 +229,36 @@ void TestWebEngineView::broadcastReachesViewsInCreationOrder()
     QCOMPARE(order, QStringList({"second"}));
     QTRY_COMPARE_WITH_TIMEOUT(second.title(), QStringLiteral(R"(push:{"event":"again","module":"*"})"),
                               PageTimeout);
+}
+
+// One instance on two views answers both; the views own it together, so
+// one going leaves it working on the other.
+void TestWebEngineView::oneModuleServesTwoPages()
+{
+    const QUrl url = writePage(QStringLiteral("twoviews.html"), AskingPushPage);
+    auto first = std::make_unique<WebEngineView>(url);
+    auto second = std::make_unique<WebEngineView>(url);
+    const QPointer<EventModule> module = new PingModule;
+    first->addEventModule(module, Kavri::Ownership::ViewOwns);
+    second->addEventModule(module, Kavri::Ownership::ViewOwns);
+    const QString answered = QStringLiteral(R"(answer:{"data":{"n":2}})");
+    QTRY_COMPARE_WITH_TIMEOUT(first->title(), answered, PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(second->title(), answered, PageTimeout);
+
+    // Its pushes go to the view that registered it last, and once that view
+    // is gone, to the one before.
+    module->send("tick", json(5));
+    QTRY_COMPARE_WITH_TIMEOUT(second->title(), QStringLiteral(R"(push:{"data":5,"event":"tick","module":"demo"})"),
+                              PageTimeout);
+    QCOMPARE(first->title(), answered);
+
+    second.reset();
+    QVERIFY(module);
+    module->send("tock");
+    QTRY_COMPARE_WITH_TIMEOUT(first->title(), QStringLiteral(R"(push:{"event":"tock","module":"demo"})"),
+                              PageTimeout);
+    first.reset();
+    QVERIFY(!module);
 }
 
 void TestWebEngineView::localStorage_data()
