@@ -41,9 +41,11 @@ class FramelessBackend;
  * go to the window manager, and a double-click in the title bar maximises or
  * restores the window. There nativeEvent() answers nothing.
  *
- * Alt+Space opens the window's menu, which a window without frame has no
- * longer of the system's: Restore, Move, Size, Minimise, Maximise and Close,
- * at its top-left corner. After Move or Size the arrow keys move the window
+ * Alt+Space opens the window's menu. On Windows the window keeps the
+ * system's, with Windows' own keys for moving, sizing and snapping. Elsewhere,
+ * where a window without frame has no such menu of the system's, the helper
+ * opens its own: Restore, Move, Size, Minimise, Maximise and Close, at the
+ * window's top-left corner. After Move or Size the arrow keys move the window
  * or its bottom-right corner by 10 pixels (1 with Ctrl) until Return, or
  * Escape, which puts it back; a click ends it too.
  */

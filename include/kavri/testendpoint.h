@@ -31,6 +31,11 @@ namespace Kavri {
  * QTWEBENGINE_CHROMIUM_FLAGS are removed from the environment, with a line
  * on standard error saying so. Without the call Kavri leaves the environment
  * and QtWebEngine alone.
+ *
+ * Built with Qt 5, whose web engine never answers DevTools' key events, the
+ * endpoint comes with a test input: a local socket that only this user can
+ * reach, named on standard error (`kavri: test input PATH`) before the
+ * endpoint, through which kavri/playwright hands the pages their keys.
  */
 class KAVRI_EXPORT TestEndpoint
 {

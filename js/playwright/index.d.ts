@@ -42,7 +42,7 @@ export interface KavriAppOptions {
 
 /** A running application, connected. */
 export interface KavriApp {
-    /** The DevTools endpoint, http://127.0.0.1:PORT. */
+    /** The application's DevTools endpoint, http://127.0.0.1:PORT (on Qt 5 the browser is connected through one of the fixture's that passes keys to the application's test input). */
     readonly endpoint: string;
     /** The process group of the application and its display. */
     readonly pid: number;

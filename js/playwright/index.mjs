@@ -5,6 +5,7 @@
 // TestEndpoint::enableFromEnvironment() in its main().
 import { test as base, expect, chromium } from '@playwright/test';
 
+import { startKeyProxy } from './keyproxy.mjs';
 import { start } from './process.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -34,14 +35,22 @@ async function until(deadline, what, attempt) {
 }
 
 // The server comes up with the web engine, a little after the line.
-async function connect(endpoint, deadline) {
-    await until(deadline, `nothing answered at ${endpoint}`, async () => {
+async function waitForEndpoint(endpoint, deadline) {
+    return until(deadline, `nothing answered at ${endpoint}`, async () => {
         try {
-            return (await fetch(`${endpoint}/json/version`)).ok;
+            const answer = await fetch(`${endpoint}/json/version`);
+            return answer.ok && await answer.json();
         } catch {
             return false;
         }
     });
+}
+
+// Qt 5.15's web engine never answers a key event over DevTools; its keys
+// go through the application's test input instead.
+const keysNeedTestInput = (version) => /\bQtWebEngine\/5\./.test(version['User-Agent'] ?? '');
+
+function connect(endpoint, deadline) {
     // Without noDefaults Playwright asks for browser contexts, which QtWebEngine has not.
     return chromium.connectOverCDP(endpoint, { noDefaults: true, timeout: Math.max(1000, deadline - Date.now()) });
 }
@@ -122,8 +131,12 @@ export async function launch(options) {
     const deadline = Date.now() + timeout;
     const app = await start({ ...options, timeout });
     let browser = null;
+    let proxy = null;
     try {
-        browser = await connect(app.endpoint, deadline);
+        const version = await waitForEndpoint(app.endpoint, deadline);
+        if (app.input && keysNeedTestInput(version))
+            proxy = await startKeyProxy(app.endpoint, app.input);
+        browser = await connect(proxy ? proxy.endpoint : app.endpoint, deadline);
         const page = await findPage(browser, options.page, deadline);
         await completeOldChromium(page);
         const ready = options.ready === undefined ? kavriReady : options.ready;
@@ -138,12 +151,16 @@ export async function launch(options) {
             exited: app.exited,
             async close() {
                 await browser.close().catch(() => {});
+                if (proxy)
+                    proxy.close();
                 await app.stop();
             },
         };
     } catch (error) {
         if (browser)
             await browser.close().catch(() => {});
+        if (proxy)
+            proxy.close();
         await app.stop();
         error.message += `\n--- output of ${options.binary} ---\n${app.output()}`;
         throw error;

@@ -6,6 +6,8 @@ import { fileURLToPath } from 'node:url';
 
 const supervisor = fileURLToPath(new URL('./supervisor.mjs', import.meta.url));
 const endpointLine = /^kavri: test endpoint (http:\/\/127\.0\.0\.1:\d+)\r?\n/m;
+// Written before the endpoint's line by a Kavri built with Qt 5.
+const inputLine = /^kavri: test input (.+?)\r?\n/m;
 const kept = 1 << 20;  // the last MiB of output is enough to see what went wrong
 
 // Every group still running when the runner exits is killed with it.
@@ -18,7 +20,8 @@ process.on('exit', () => {
 
 /**
  * Starts options.binary with the test endpoint and resolves once it named
- * the endpoint: { endpoint, pid, output(), exited, stop() }.
+ * the endpoint: { endpoint, input, pid, output(), exited, stop() }; input is
+ * the path of its test input, where it has one.
  */
 export function start(options) {
     const {
@@ -72,9 +75,10 @@ export function start(options) {
             errors += text;
             const found = endpointLine.exec(errors);
             if (found) {
+                const input = inputLine.exec(errors);
                 errors = null;
                 clearTimeout(timer);
-                resolve({ endpoint: found[1], pid: child.pid, output: () => output, exited, stop });
+                resolve({ endpoint: found[1], input: input ? input[1] : null, pid: child.pid, output: () => output, exited, stop });
             }
         });
         child.on('exit', () => {

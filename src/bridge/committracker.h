@@ -15,8 +15,8 @@ namespace Kavri {
 
 /*
  * The rules by which a page's navigation events begin and end its documents
- * in a DocumentLife, over plain values; the view's navigation guard feeds it
- * the page's signals and the history's current entry.
+ * in a DocumentLife, over plain values; the DocumentJudge gives it the
+ * page's signals, the contacts and the history's current entry.
  *
  * A commit shows in the history's current entry (its index, URL and time):
  * it changes in the same step as the commit, before the new document can

@@ -21,8 +21,8 @@ namespace Kavri {
  *
  * While held (a navigation is under way and its outcome is not known yet)
  * what goes to the page waits; each contact from the page, and each delivery
- * while the watcher asks for it, is first shown to the watcher (the view's
- * navigation guard), which may settle the outcome then.
+ * while the watcher asks for it, is first shown to the watcher (the
+ * DocumentJudge), which may settle the outcome then.
  *
  * Each new main-frame document announces itself before any script of its
  * own runs (the view injects a script at document creation that sends

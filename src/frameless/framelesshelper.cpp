@@ -6,9 +6,8 @@
 #include "frameless/nativeeventbackend.h"
 #else
 #include "frameless/windowmanagerbackend.h"
-#endif
-
 #include "frameless/windowmenu.h"
+#endif
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QWidget>
@@ -30,11 +29,10 @@ FramelessHelper::FramelessHelper(QWidget *hostWidget, QWidget *titleBarOwner, bo
         connect(this, SIGNAL(checkMaximizeButton(QPoint)), titleBarOwner,
                 SLOT(checkMaximizeButton(QPoint)));
 
-    // Without a frame the window has no menu of the system's for the keyboard.
-    new Kavri::WindowMenu(hostWidget, this);
-
     auto isTitleBar = [this](QPoint pos) { return checkTitleBar(pos); };
 #if defined(Q_OS_WIN)
+    // The window keeps the system's menu (the backend's window styles), which
+    // Windows opens on Alt+Space, with its own keyboard moving and sizing.
     backend = std::make_unique<NativeEventBackend>(
         hostWidget, isTitleBar, [this](QPoint pos) { return checkMaximizeButton(pos); }, extendFrame);
 #else
@@ -42,6 +40,8 @@ FramelessHelper::FramelessHelper(QWidget *hostWidget, QWidget *titleBarOwner, bo
     // question drive its move and resize requests from the mouse events.
     Q_UNUSED(extendFrame)
     backend = std::make_unique<WindowManagerBackend>(hostWidget, isTitleBar);
+    // Without a frame the window has no menu of the system's for the keyboard.
+    new Kavri::WindowMenu(hostWidget, this);
 #endif
 }
 

@@ -41,9 +41,10 @@ constexpr int HitBottom = 15;
 constexpr int HitBottomLeft = 16;
 constexpr int HitBottomRight = 17;
 
-// WS_CAPTION | WS_THICKFRAME | WS_MAXIMIZEBOX: what the window manager needs to
-// offer native resizing, snapping and maximising.
-constexpr std::uint32_t FramedStyleBits = 0x00C50000u;
+// WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX: what
+// the window manager needs to offer native resizing, snapping, minimising and
+// maximising, and the window menu on Alt+Space.
+constexpr std::uint32_t FramedStyleBits = 0x00CF0000u;
 constexpr std::uint32_t OverlappedWindowStyle = 0x00CF0000u;
 // SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED
 constexpr unsigned ScreenChangePositionFlags = 0x0026u;

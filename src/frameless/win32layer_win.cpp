@@ -31,7 +31,7 @@ static_assert(HitClient == HTCLIENT && HitCaption == HTCAPTION && HitMaxButton =
                   && HitTopRight == HTTOPRIGHT && HitBottom == HTBOTTOM
                   && HitBottomLeft == HTBOTTOMLEFT && HitBottomRight == HTBOTTOMRIGHT,
               "hit-test codes");
-static_assert(FramedStyleBits == (WS_CAPTION | WS_THICKFRAME | WS_MAXIMIZEBOX)
+static_assert(FramedStyleBits == (WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
                   && OverlappedWindowStyle == WS_OVERLAPPEDWINDOW
                   && ScreenChangePositionFlags == (SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED),
               "style and position flags");

@@ -2,9 +2,15 @@
 // SPDX-License-Identifier: MIT
 #include "frameless/windowmanagerbackend.h"
 
+#include "frameless/systemdragrules.h"
+#ifdef KAVRI_X11_SYSTEM_DRAG
+#include "frameless/x11systemdrag.h"
+#endif
+
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QStyleHints>
 #include <QtGui/QWindow>
 #include <QtWidgets/QWidget>
 
@@ -44,6 +50,7 @@ WindowManagerBackend::WindowManagerBackend(QWidget *host, TitleBarQuestion isTit
     , isTitleBar(std::move(isTitleBar))
 {
     onX11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    onWayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     // Not creating the native window here: a geometry set on a native
     // window before it shows leaves Qt on X11 with a wrong idea of where it
     // is, and everything mapped to the screen (menus) off by that much.
@@ -117,10 +124,6 @@ bool WindowManagerBackend::mousePress(QMouseEvent *event)
         press = Press::TitleBar;
     else
         return false;
-    // The window manager gets the drag with its first motion. From the press,
-    // it would take the release of a plain click, which double-clicks need,
-    // and a release quicker than its grab (a tap) would leave it dragging
-    // with no button held.
     pressLocal = localPoint(event);
     pressWindow = windowPoint(event);
     pressScreen = screenPoint(event);
@@ -130,6 +133,27 @@ bool WindowManagerBackend::mousePress(QMouseEvent *event)
     pressDevice = event->pointingDevice();
 #endif
     pressTime = event->timestamp();
+
+    const bool titleBar = press == Press::TitleBar;
+    bool second = false;
+    if (titleBar) {
+        const QStyleHints *hints = QGuiApplication::styleHints();
+        second = firstClickHeld
+            && maySecondClick(firstClickTime, firstClickAt.x(), firstClickAt.y(), pressTime, global.x(), global.y(),
+                              hints->mouseDoubleClickInterval(), hints->mouseDoubleClickDistance());
+        // As Qt counts them: a third press begins a new pair.
+        firstClickHeld = !second;
+        firstClickTime = pressTime;
+        firstClickAt = global;
+    }
+    if (dragStartsAtPress(onWayland, titleBar, second)) {
+        if (startSystemDrag(pressScreen)) {
+            press = Press::WindowManager;
+            return true;
+        }
+        press = Press::None;
+        return false;
+    }
     return true;
 }
 
@@ -156,9 +180,7 @@ bool WindowManagerBackend::mouseMove(QMouseEvent *event)
     case Press::Border: {
         if (!leftHeld)
             break;
-        const bool started = press == Press::Border ? window->startSystemResize(Qt::Edges(pressEdges))
-                                                    : window->startSystemMove();
-        if (started) {
+        if (startSystemDrag(screenPoint(event))) {
             press = Press::WindowManager;
             return true;
         }
@@ -245,6 +267,19 @@ void WindowManagerBackend::restoreCursor()
     resizeCursorShown = false;
     if (window)
         window->setCursor(cursorBeforeResize);
+}
+
+bool WindowManagerBackend::startSystemDrag(QPointF now)
+{
+#ifdef KAVRI_X11_SYSTEM_DRAG
+    if (onX11) {
+        const QPointF travelled = (now - pressScreen) * window->devicePixelRatio();
+        return startX11SystemDrag(window, pressEdges, travelled.toPoint());
+    }
+#else
+    Q_UNUSED(now)
+#endif
+    return pressEdges ? window->startSystemResize(Qt::Edges(pressEdges)) : window->startSystemMove();
 }
 
 // The window manager refused the drag: the page gets the press it was

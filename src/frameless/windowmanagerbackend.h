@@ -28,7 +28,9 @@ namespace Kavri {
 // everything of that button until it is released: the window manager keeps
 // the release of a drag, so a page that had seen the press would believe the
 // button is still held. Only when the window manager refuses the drag does
-// the page get the press, ahead of the motion.
+// the page get the press, ahead of the motion. Either way the drag covers
+// the pointer's whole way from the press (systemdragrules.h says when it
+// starts on each window system).
 class WindowManagerBackend final : public QObject, public FramelessBackend
 {
     Q_OBJECT
@@ -66,6 +68,8 @@ private:
     void showResizeCursor(FrameEdges edges);
     void restoreCursor();
     void replayPress();
+    // Hands the held drag to the window system; `now` is where the pointer is.
+    bool startSystemDrag(QPointF now);
 
     QWidget *host;
     QPointer<QWindow> window;
@@ -84,6 +88,12 @@ private:
     ulong pressTime = 0;
     bool replaying = false;
     bool onX11 = false;
+    bool onWayland = false;
+
+    // The last title-bar press that could begin a double-click.
+    bool firstClickHeld = false;
+    ulong firstClickTime = 0;
+    QPoint firstClickAt;
 
     bool resizeCursorShown = false;
     Qt::CursorShape shownShape = Qt::ArrowCursor;

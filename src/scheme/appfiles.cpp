@@ -42,8 +42,13 @@ QString findAppFile(const QString &root, const AppPath &path, bool historyFallba
     while (base.size() > 1 && base.endsWith(QLatin1Char('/')))
         base.chop(1);
     const QString named = path.relative.isEmpty() ? base : base + QLatin1Char('/') + path.relative;
-    QString found = QFileInfo(named).isDir() ? confined(base, named + QLatin1String("/index.html"))
-                                            : confined(base, named);
+    // "logo.svg/" is no folder: it must not serve logo.svg under a URL
+    // that looks like a folder's, whose documents the view lets load.
+    QString found;
+    if (QFileInfo(named).isDir())
+        found = confined(base, named + QLatin1String("/index.html"));
+    else if (!path.folder)
+        found = confined(base, named);
     if (found.isEmpty() && historyFallback && path.route)
         found = confined(base, base + QLatin1String("/index.html"));
     return found;

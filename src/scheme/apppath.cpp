@@ -32,15 +32,18 @@ AppPath mapAppPath(const QString &encodedPath)
         return result;
     QStringList kept;
     const QStringList segments = encodedPath.split(QLatin1Char('/'));
+    bool endsAsFolder = true;
     for (const QString &encoded : segments) {
         const QString segment = QUrl::fromPercentEncoding(encoded.toUtf8());
         if (!isSafeSegment(segment))
             return result;
-        if (segment.isEmpty() || segment == QLatin1String("."))
+        endsAsFolder = segment.isEmpty() || segment == QLatin1String(".");
+        if (endsAsFolder)
             continue;
         kept.append(segment);
     }
     result.valid = true;
+    result.folder = endsAsFolder;
     result.relative = kept.join(QLatin1Char('/'));
     result.route = kept.isEmpty() || !kept.last().contains(QLatin1Char('.'));
     return result;

@@ -18,6 +18,9 @@ struct AppPath
     // The last segment has no extension, as a history router's routes have:
     // such a path may be answered with the folder's index.html.
     bool route = false;
+    // The path ends in a slash or a dot segment: it names a folder, which
+    // is answered with its index.html, never with a file of that name.
+    bool folder = false;
 };
 
 // Maps the percent-encoded path of a request URL. The engine has already

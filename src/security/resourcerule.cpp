@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "security/resourcerule.h"
 
+#include "scheme/apppath.h"
 #include "scheme/contenttype.h"
 #include "security/origin.h"
 
@@ -16,9 +17,12 @@ bool mayLoadAsDocument(const QUrl &url)
 {
     if (url.scheme() != QLatin1String("kavri"))
         return true;
-    const QString path = url.path(QUrl::FullyDecoded);
-    const QString last = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    return !last.contains(QLatin1Char('.')) || isHtmlContentType(contentTypeFor(last));
+    // Judged as the scheme maps the path: a folder's URL ("v1.2/",
+    // "logo.svg/.") is only ever answered with an index.html.
+    const AppPath path = mapAppPath(url.path(QUrl::FullyEncoded));
+    if (!path.valid)
+        return false;
+    return path.route || path.folder || isHtmlContentType(contentTypeFor(path.relative));
 }
 
 bool allowRequest(const ResourceRequest &request, const std::function<bool(const QUrl &)> &allows)

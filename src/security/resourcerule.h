@@ -53,8 +53,10 @@ bool allowRequest(const ResourceRequest &request, const std::function<bool(const
  * the app scheme (kavri:) gives its Content-Security-Policy to HTML only,
  * and no engine lets its handler send it as a header, so a file of another
  * type that a browser shows as a document with scripts (XML, XHTML served
- * as XML, SVG) never loads as one; a path without an extension is a folder
- * or a route, served its index.html. Every other scheme's documents may.
+ * as XML, SVG) never loads as one. The path is read as the scheme maps
+ * it: one whose last segment has no extension is a folder or a route, and
+ * one that ends in a slash or a dot segment a folder, both served an
+ * index.html and nothing else. Every other scheme's documents may.
  */
 bool mayLoadAsDocument(const QUrl &url);
 

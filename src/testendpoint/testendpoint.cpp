@@ -5,6 +5,9 @@
 #include "endpointrules.h"
 #include "portreservation.h"
 #include "stdinwatch.h"
+#if defined(KAVRI_TEST_INPUT)
+#include "testinput.h"
+#endif
 
 #include <QtCore/QCoreApplication>
 
@@ -48,6 +51,10 @@ bool enable()
         return false;
     }
     qputenv("QTWEBENGINE_REMOTE_DEBUGGING", remoteDebuggingValue(*port));
+#if defined(KAVRI_TEST_INPUT)
+    // Before the endpoint's line: a runner that waits for that has both.
+    printLine(prepareTestInput());
+#endif
     printLine(endpointLine(*port));
     // Runs when the application is constructed, or now if it already is.
     if (plan.watchStdin)

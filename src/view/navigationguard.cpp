@@ -2,8 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "view/navigationguard.h"
 
-#include "bridge/documentlife.h"
-#include "bridge/webeventdispatch.h"
+#include "bridge/documentjudge.h"
 
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -19,84 +18,49 @@ const QUrl blankUrl(QStringLiteral("about:blank"));
 
 } // namespace
 
-NavigationGuard::NavigationGuard(WebEventDispatch *dispatch, const QUrl &home, QObject *parent)
+NavigationGuard::NavigationGuard(DocumentJudge *judge, QObject *parent)
     : QObject(parent)
-    , dispatch(dispatch)
-    , life(&dispatch->documents())
-    , homeUrl(home)
-    , rules(home)
-    , tracker(life, &rules, [this] { return entry(); }, [this](const QUrl &url) { refused(url); })
+    , judge(judge)
 {
-    life->setWatcher([this](DocumentLife::Contact kind) {
-        if (page)
-            tracker.contact(kind);
-    });
-    connect(life, &DocumentLife::ended, this, [this](quint64, bool crashed) {
-        if (crashed)
-            tracker.rendererGone();
-    });
-}
-
-NavigationGuard::~NavigationGuard()
-{
-    if (dispatch)
-        life->setWatcher(nullptr);
+    connect(judge, &DocumentJudge::documentRefused, this, &NavigationGuard::refused);
 }
 
 void NavigationGuard::watch(QWebEnginePage *newPage)
 {
-    if (page)
+    if (page) {
         QObject::disconnect(page, nullptr, this, nullptr);
+        if (judge)
+            QObject::disconnect(page, nullptr, judge, nullptr);
+    }
     page = newPage;
-    if (!dispatch)
+    if (!judge)
         return;
     // Whatever the page holds is judged afresh; an empty page waits for its first commit.
-    tracker.reset();
+    judge->follow(newPage);
     if (!newPage)
         return;
-    connect(newPage, &QWebEnginePage::loadStarted, this, [this] { tracker.navigationStarted(); });
-    connect(newPage, &QWebEnginePage::loadFinished, this, [this](bool ok) { tracker.navigationFinished(ok); });
-    connect(newPage, &QWebEnginePage::urlChanged, this, [this] { tracker.pageChanged(); });
-    connect(newPage, &QWebEnginePage::loadProgress, this, [this] { tracker.pageChanged(); });
-    connect(newPage, &QWebEnginePage::titleChanged, this, [this] { tracker.pageChanged(); });
+    DocumentJudge *const to = judge;
+    connect(newPage, &QWebEnginePage::loadStarted, to, &DocumentJudge::loadStarted);
+    connect(newPage, &QWebEnginePage::loadFinished, to, &DocumentJudge::loadFinished);
+    connect(newPage, &QWebEnginePage::urlChanged, to, &DocumentJudge::pageChanged);
+    connect(newPage, &QWebEnginePage::loadProgress, to, &DocumentJudge::pageChanged);
+    connect(newPage, &QWebEnginePage::titleChanged, to, &DocumentJudge::pageChanged);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     // Qt 6 asks before a main-frame navigation, redirects included, so a
     // refused document need not even load.
     connect(newPage, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest &request) {
-        if (!request.isMainFrame())
+        if (!request.isMainFrame() || !judge)
             return;
-        if (restrictNavigation && !rules.allows(request.url())) {
+        if (restrictNavigation && !judge->policy().allows(request.url())) {
             request.reject();
             return;
         }
         // Pushes wait from here: a navigation that starts while a load is
         // still under way gets no loadStarted, and a push sent before the
         // commit can land in the next document.
-        tracker.navigationStarted();
+        judge->loadStarted();
     });
 #endif
-}
-
-CommitTracker::Entry NavigationGuard::entry() const
-{
-    CommitTracker::Entry now;
-    if (!page)
-        return now;
-    QWebEngineHistory *history = page->history();
-    now.index = history->currentItemIndex();
-    // itemAt answers an invalid item for an index out of range.
-    if (now.index >= 0 && now.index < history->count()) {
-        const QWebEngineHistoryItem item = history->itemAt(now.index);
-        now.url = item.url();
-        now.visited = item.lastVisited();
-    }
-    return now;
-}
-
-void NavigationGuard::reconsider()
-{
-    if (dispatch)
-        tracker.reconsider();
 }
 
 void NavigationGuard::refused(const QUrl &url)

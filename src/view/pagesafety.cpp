@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "view/pagesafety.h"
 
+#include "bridge/documentjudge.h"
 #include "bridge/documentlife.h"
 #include "security/documentrule.h"
 #include "security/navigationrule.h"
@@ -23,8 +24,9 @@
 
 namespace Kavri {
 
-PageSafety::PageSafety(NavigationGuard *guard, DocumentLife *documents, QWidget *view)
+PageSafety::PageSafety(DocumentJudge *judge, NavigationGuard *guard, DocumentLife *documents, QWidget *view)
     : QObject(view)
+    , judge(judge)
     , guard(guard)
     , documents(documents)
     , view(view)
@@ -116,7 +118,7 @@ void PageSafety::setPermissionPolicy(PermissionPolicy policy)
 
 bool PageSafety::allows(const QUrl &document) const
 {
-    return guard && guard->policy().allows(document);
+    return judge && judge->policy().allows(document);
 }
 
 bool PageSafety::documentAllowed() const

@@ -17,6 +17,7 @@
 
 namespace Kavri {
 
+class DocumentJudge;
 class DocumentLife;
 class NavigationGuard;
 class RequestGuard;
@@ -35,9 +36,9 @@ class PageSafety : public QObject
 public:
     using PermissionPolicy = std::function<bool(const QUrl &origin, QWebEnginePage::Feature feature)>;
 
-    // \a documents: the judge of the page's documents, whose verdict on the
-    // current one is the only one asked here.
-    PageSafety(NavigationGuard *guard, DocumentLife *documents, QWidget *view);
+    // \a judge: the origin rules; \a documents: the page's documents, whose
+    // verdict on the current one is the only one asked here.
+    PageSafety(DocumentJudge *judge, NavigationGuard *guard, DocumentLife *documents, QWidget *view);
     ~PageSafety() override;
 
     void watch(QWebEnginePage *page);
@@ -67,6 +68,7 @@ private:
     void applySchemePolicy(QWebEnginePage *page) const;
     void watchNavigations(QWebEnginePage *page);
 
+    QPointer<DocumentJudge> judge;
     QPointer<NavigationGuard> guard;
     QPointer<DocumentLife> documents;
     QPointer<QWidget> view;

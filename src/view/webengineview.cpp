@@ -5,6 +5,7 @@
 #include <kavri/appscheme.h>
 
 #include "app/startupproblems.h"
+#include "bridge/documentjudge.h"
 #include "bridge/webeventdispatch.h"
 #include "bulk/blobreader.h"
 #include "bulk/bulkbodies.h"
@@ -23,6 +24,7 @@
 #include "view/webengineview_p.h"
 #include "view/webpage.h"
 #include "view/windowtitle.h"
+#include "view/pagevisibility.h"
 
 #include <QtWebChannel/QWebChannel>
 #include <QWebEnginePage>
@@ -78,7 +80,8 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     d->eventDispatch = new WebEventDispatch(this);
     d->channel->registerObject(QStringLiteral("WebEventDispatch"), d->eventDispatch);
     // Watching before the load: the first document is judged like any other.
-    d->navigationGuard = new NavigationGuard(d->eventDispatch, url, this);
+    d->judge = new DocumentJudge(&d->eventDispatch->documents(), url, this);
+    d->navigationGuard = new NavigationGuard(d->judge, this);
     connect(d->navigationGuard, &NavigationGuard::documentRefused, this, &WebEngineView::bridgeRefused);
     d->lifecycle = new PageLifecycle(d->eventDispatch, d->channel, this);
     connect(d->lifecycle, &PageLifecycle::pageConnected, this, &WebEngineView::pageConnected);
@@ -86,10 +89,11 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     connect(&d->eventDispatch->outbox(), &Outbox::overflowed, this, &WebEngineView::pushesDropped);
     d->background = new PageBackground(this);
     d->fallback = new PageFallback(
-        this, [guard = d->navigationGuard](const QUrl &url) { return guard->policy().allows(url); });
+        this, [judge = d->judge](const QUrl &url) { return judge->policy().allows(url); });
     connect(this, &WebEngineView::bridgeRefused, d->fallback, &PageFallback::documentRefused);
     connect(d->fallback, &PageFallback::coveringChanged, d->background, &PageBackground::setCovered);
     d->windowTitle = new WindowTitle(this);
+    d->visibility = new PageVisibility(this);
     d->recovery = new CrashRecovery(this);
     connect(d->recovery, &CrashRecovery::unrecovered, d->fallback, &PageFallback::rendererLost);
     // Uploads of large files: the page hands over its blob's URL.
@@ -109,7 +113,7 @@ WebEngineView::WebEngineView(QWebEnginePage *page, QUrl url, QWidget *parent)
     // A menu position from the page is in CSS pixels of the viewport.
     d->eventDispatch->setPagePointMapper(
         [this](const QPointF &point) { return mapToGlobal((point * zoomFactor()).toPoint()); });
-    d->safety = new PageSafety(d->navigationGuard, &d->eventDispatch->documents(), this);
+    d->safety = new PageSafety(d->judge, d->navigationGuard, &d->eventDispatch->documents(), this);
     if (!page)
         page = new WebPage(d->safety, this);
     else if (!page->parent())
@@ -206,30 +210,30 @@ QMetaObject::Connection WebEngineView::connectSystemEventHandler(const QObject *
 
 QUrl WebEngineView::applicationUrl() const
 {
-    return d->navigationGuard->home();
+    return d->judge->home();
 }
 
 void WebEngineView::allowOrigin(const QUrl &url)
 {
-    d->navigationGuard->policy().allowOrigin(url);
-    d->navigationGuard->reconsider();
+    d->judge->policy().allowOrigin(url);
+    d->judge->reconsider();
 }
 
 void WebEngineView::allowFileDirectory(const QString &directory)
 {
-    d->navigationGuard->policy().allowFileDirectory(directory);
-    d->navigationGuard->reconsider();
+    d->judge->policy().allowFileDirectory(directory);
+    d->judge->reconsider();
 }
 
 void WebEngineView::setOriginCheckEnabled(bool enabled)
 {
-    d->navigationGuard->policy().setEnabled(enabled);
-    d->navigationGuard->reconsider();
+    d->judge->policy().setEnabled(enabled);
+    d->judge->reconsider();
 }
 
 bool WebEngineView::isOriginCheckEnabled() const
 {
-    return d->navigationGuard->policy().isEnabled();
+    return d->judge->policy().isEnabled();
 }
 
 void WebEngineView::setNavigationRestricted(bool restricted)

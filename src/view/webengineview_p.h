@@ -17,10 +17,12 @@ class QWebEnginePage;
 namespace Kavri {
 
 class CrashRecovery;
+class DocumentJudge;
 class NavigationGuard;
 class PageBackground;
 class PageFallback;
 class PageLifecycle;
+class PageVisibility;
 class PageSafety;
 class WebEngineView;
 class WebEventDispatch;
@@ -47,6 +49,7 @@ public:
     WebEventDispatch *eventDispatch = nullptr;
     QList<TitleRectData> titleRects;
     QRect maximizeButton;
+    DocumentJudge *judge = nullptr;
     NavigationGuard *navigationGuard = nullptr;
     PageLifecycle *lifecycle = nullptr;
     PageSafety *safety = nullptr;
@@ -54,6 +57,7 @@ public:
     PageFallback *fallback = nullptr;
     CrashRecovery *recovery = nullptr;
     WindowTitle *windowTitle = nullptr;
+    PageVisibility *visibility = nullptr;
 };
 
 } // namespace Kavri

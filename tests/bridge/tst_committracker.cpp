@@ -36,6 +36,9 @@ private Q_SLOTS:
 //   ask                     a call, and whether the bridge answers it: "?"
 //                           in the documents when it does, "?!" when not
 //   crash                   the renderer dies
+//   widen                   the host allows the other origin
+//   off, on                 the host switches the check off, or on again;
+//                           "xURL" in the documents: the current one refused
 // A URL is "a/x" (the allowed origin) or "o/x" (another one).
 void TestCommitTracker::sequences_data()
 {
@@ -107,6 +110,12 @@ void TestCommitTracker::sequences_data()
         << "start commit:o/1 new finish commit:a/1 changed start changed client ask" << "+o/1! ?!" << true;
     QTest::newRow("announced, then renamed during a navigation that finishes")
         << "start commit:o/1 new finish start commit:a/1 changed finish ask" << "+o/1! ?!" << false;
+    // The rules changing judge the current document again, and only it.
+    QTest::newRow("widened after the commit")
+        << "start commit:o/1 new finish ask widen ask" << "+o/1! ?! ?" << false;
+    QTest::newRow("check off, then on again")
+        << first + " start commit:o/1 new finish off ask on ask start commit:a/2 new ask"
+        << "+a/1 -+o/1! ? xo/1 ?! -+a/2 ?" << false;
     // Something sent it, so some document is there, judged by what the history holds: nothing yet.
     QTest::newRow("a message before any commit") << "start message" << "+!" << false;
 }
@@ -158,6 +167,15 @@ void TestCommitTracker::sequences()
             seen << (life.isAllowed() ? "?" : "?!");
         } else if (step == QLatin1String("message")) {
             tracker.contact(DocumentLife::Contact::Message);
+        } else if (step == QLatin1String("widen") || step == QLatin1String("off") || step == QLatin1String("on")) {
+            const int told = refused.size();
+            if (step == QLatin1String("widen"))
+                rules.allowOrigin(QUrl(Other));
+            else
+                rules.setEnabled(step == QLatin1String("on"));
+            tracker.reconsider();
+            for (int i = told; i < refused.size(); ++i)
+                seen << QStringLiteral("x") + refused.at(i);
         } else if (step == QLatin1String("crash")) {
             life.end(true);
             tracker.rendererGone();
@@ -167,11 +185,13 @@ void TestCommitTracker::sequences()
     }
     QCOMPARE(seen.join(QLatin1Char(' ')).replace(QLatin1String("- +"), QLatin1String("-+")), documents);
     QCOMPARE(life.isHeld(), heldAtEnd);
-    // Every refused document was told, once.
+    // Every refused document was told, once, as it began or was refused later.
     QStringList refusedBegun;
     for (const QString &item : seen) {
         if (item.endsWith(QLatin1Char('!')) && item.startsWith(QLatin1Char('+')))
             refusedBegun << item.mid(1, item.size() - 2);
+        else if (item.startsWith(QLatin1Char('x')))
+            refusedBegun << item.mid(1);
     }
     QCOMPARE(refused, refusedBegun);
 }

@@ -253,6 +253,12 @@ void TestDocumentLife::heldTextsAreBounded()
     dispatcher->pushToPage(QString(int(Kavri::Outbox::MaxHeldBytes / sizeof(QChar)), QLatin1Char('x')));
     QCOMPARE(outbox.droppedCount(), quint64(extra + 1));
 
+    // Nothing leaves while held, whatever else changes: the rules judging
+    // the document again (refused, then admitted) release nothing.
+    life.judge(false);
+    life.judge(true);
+    QCOMPARE(pushes.size(), 0);
+
     // What was kept leaves in order once the navigation replaced nothing.
     life.setHeld(false);
     QCOMPARE(std::size_t(pushes.size()), Kavri::Outbox::MaxHeldTexts);

@@ -9,6 +9,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QtEndian>
 #include <QtNetwork/QHostAddress>
+#include <QtNetwork/QLocalSocket>
 #include <QtNetwork/QNetworkInterface>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -57,6 +58,13 @@ public:
         static const QRegularExpression line(QStringLiteral("(?:^|\n)kavri: test endpoint http://127\\.0\\.0\\.1:(\\d+)\n"));
         const QRegularExpressionMatch match = line.match(QString::fromLocal8Bit(errors));
         return match.hasMatch() ? match.captured(1).toUShort() : 0;
+    }
+    // The test input's socket named on standard error, empty without one.
+    QString testInputPath() const
+    {
+        static const QRegularExpression line(QStringLiteral("(?:^|\n)kavri: test input (.+)\n"));
+        const QRegularExpressionMatch match = line.match(QString::fromLocal8Bit(errors));
+        return match.hasMatch() ? match.captured(1) : QString();
     }
     QString describe() const
     {
@@ -155,6 +163,9 @@ private Q_SLOTS:
     void twoApplicationsTwoEndpoints();
     void endsWhenStdinCloses_data();
     void endsWhenStdinCloses();
+#if QT_VERSION_MAJOR == 5
+    void testInputRefusesWhatItCannotDeliver();
+#endif
 };
 
 void TestTestEndpoint::opensOnlyWhenOptedIn_data()
@@ -206,6 +217,10 @@ void TestTestEndpoint::opensOnlyWhenOptedIn()
     }
     if (expected != QLatin1String("endpoint"))
         QCOMPARE(probe.endpointPort(), quint16(0));
+#if QT_VERSION_MAJOR == 5
+    // Keys for Qt 5's pages come with the endpoint and never without it.
+    QCOMPARE(probe.testInputPath().isEmpty(), expected != QLatin1String("endpoint"));
+#endif
     // The server starts with the web engine, before the page loads: a while
     // after the load, whatever would listen does.
     QTest::qWait(1000);
@@ -299,6 +314,53 @@ void TestTestEndpoint::endsWhenStdinCloses()
         QVERIFY(!probe.process.waitForFinished(3000));
     }
 }
+
+#if QT_VERSION_MAJOR == 5
+void TestTestEndpoint::testInputRefusesWhatItCannotDeliver()
+{
+    Probe probe(true, {{QStringLiteral("KAVRI_TEST_ENDPOINT"), QStringLiteral("1")},
+                       {QStringLiteral("KAVRI_EXIT_ON_STDIN_CLOSE"), QStringLiteral("1")}});
+    QVERIFY2(probe.waitLoaded(), qPrintable(probe.describe()));
+    const QString path = probe.testInputPath();
+    QVERIFY2(!path.isEmpty(), qPrintable(probe.describe()));
+    QVERIFY2(probe.errors.indexOf("kavri: test input ") < probe.errors.indexOf("kavri: test endpoint "),
+             qPrintable(probe.describe()));
+    // Other users cannot even reach the socket.
+    const QFileInfo directory(QFileInfo(path).path());
+    QVERIFY(directory.isDir());
+    QCOMPARE(directory.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    QVERIFY2(socket.waitForConnected(5000), qPrintable(socket.errorString()));
+    const auto ask = [&socket](const QByteArray &line) {
+        socket.write(line);
+        QTRY_LOOP_IMPL(socket.canReadLine() || socket.state() != QLocalSocket::ConnectedState, 10000, 20);
+        return socket.readLine();
+    };
+    // Each is answered, in order, and the connection stays usable.
+    const QList<QPair<QByteArray, QByteArray>> refused {
+        {"not a request\n", "{\"error\":\"not a JSON object\",\"id\":null}\n"},
+        {"{\"id\":1,\"page\":\"p\",\"type\":\"keyDown\",\"key\":\"Hyper\"}\n",
+         "{\"error\":\"unknown key \\\"Hyper\\\"\",\"id\":1}\n"},
+        // No page carries a mark that kavri/playwright has not set over DevTools.
+        {"{\"id\":2,\"page\":\"nobody\",\"type\":\"keyDown\",\"key\":\"a\",\"text\":\"a\"}\r\n",
+         "{\"error\":\"no page has the mark \\\"nobody\\\"\",\"id\":2}\n"},
+    };
+    for (const auto &[line, reply] : refused)
+        QCOMPARE(ask(line), reply);
+    // A line without an end in sight is refused, and the connection closed.
+    QCOMPARE(ask(QByteArray(5 * 4096, 'x')), QByteArray("{\"error\":\"line longer than 4096 bytes\",\"id\":null}\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QLocalSocket::UnconnectedState, 10000);
+
+    // The application is still there, and takes its socket with it when it ends.
+    QCOMPARE(probe.process.state(), QProcess::Running);
+    probe.process.closeWriteChannel();
+    QVERIFY2(probe.process.waitForFinished(30000), qPrintable(probe.describe()));
+    QVERIFY(!QFileInfo::exists(directory.filePath()));
+}
+#endif
 
 QTEST_GUILESS_MAIN(TestTestEndpoint)
 #include "tst_testendpoint.moc"

@@ -99,8 +99,8 @@ void checkStyle(HWND hwnd)
     const std::uint32_t after = std::uint32_t(GetWindowLongA(hwnd, GWL_STYLE));
     std::printf("     style %08lx -> %08lx\n", static_cast<unsigned long>(before),
                 static_cast<unsigned long>(after));
-    check((after & 0x00C50000u) == 0x00C50000u, "caption, thick frame and maximise box added");
-    check((after & ~0x00C50000u) == (before & ~0x00C50000u), "other style bits kept");
+    check((after & 0x00CF0000u) == 0x00CF0000u, "caption, system menu, thick frame, minimise and maximise boxes added");
+    check((after & ~0x00CF0000u) == (before & ~0x00CF0000u), "other style bits kept");
 }
 
 void checkScreenChangeRefresh(HWND hwnd)

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "frameless/framelessrules.h"
 #include "frameless/nativeeventrules.h"
+#include "frameless/systemdragrules.h"
 
 #include "kavritest.h"
 
@@ -28,6 +29,10 @@ private Q_SLOTS:
     void convertsMarginsAndExtents();
     void turnsMaximizeButtonPressesIntoClicks_data();
     void turnsMaximizeButtonPressesIntoClicks();
+    void namesTheWindowManagersDirection_data();
+    void namesTheWindowManagersDirection();
+    void pairsClicksAsQtDoes_data();
+    void pairsClicksAsQtDoes();
 };
 
 void TestFramelessRules::roundsHalvesUp_data()
@@ -247,6 +252,51 @@ void TestFramelessRules::turnsMaximizeButtonPressesIntoClicks()
         QVERIFY2(step.action == actions[i], qPrintable(QStringLiteral("step %1").arg(i)));
         pressed = step.pressed;
     }
+}
+
+void TestFramelessRules::namesTheWindowManagersDirection_data()
+{
+    QTest::addColumn<unsigned>("edges");
+    QTest::addColumn<int>("direction");
+    QTest::newRow("move") << 0u << 8;
+    QTest::newRow("top-left") << unsigned(TopFrameEdge | LeftFrameEdge) << 0;
+    QTest::newRow("top") << unsigned(TopFrameEdge) << 1;
+    QTest::newRow("top-right") << unsigned(TopFrameEdge | RightFrameEdge) << 2;
+    QTest::newRow("right") << unsigned(RightFrameEdge) << 3;
+    QTest::newRow("bottom-right") << unsigned(BottomFrameEdge | RightFrameEdge) << 4;
+    QTest::newRow("bottom") << unsigned(BottomFrameEdge) << 5;
+    QTest::newRow("bottom-left") << unsigned(BottomFrameEdge | LeftFrameEdge) << 6;
+    QTest::newRow("left") << unsigned(LeftFrameEdge) << 7;
+}
+
+void TestFramelessRules::namesTheWindowManagersDirection()
+{
+    QFETCH(unsigned, edges);
+    QFETCH(int, direction);
+    QCOMPARE(netWmMoveResizeDirection(edges), direction);
+}
+
+void TestFramelessRules::pairsClicksAsQtDoes_data()
+{
+    QTest::addColumn<ulong>("time");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("pair");
+    // The first press: at 1000 ms, at (100, 20); interval 400 ms, distance 5.
+    QTest::newRow("quick, same place") << 1200ul << QPoint(100, 20) << true;
+    QTest::newRow("just in time") << 1399ul << QPoint(100, 20) << true;
+    QTest::newRow("at the interval") << 1400ul << QPoint(100, 20) << false;
+    QTest::newRow("at the distance") << 1100ul << QPoint(105, 15) << true;
+    QTest::newRow("beyond the distance across") << 1100ul << QPoint(106, 20) << false;
+    QTest::newRow("beyond the distance down") << 1100ul << QPoint(100, 26) << false;
+    QTest::newRow("a clock that went back") << 900ul << QPoint(100, 20) << false;
+}
+
+void TestFramelessRules::pairsClicksAsQtDoes()
+{
+    QFETCH(ulong, time);
+    QFETCH(QPoint, at);
+    QFETCH(bool, pair);
+    QCOMPARE(maySecondClick(1000, 100, 20, time, at.x(), at.y(), 400, 5), pair);
 }
 
 KAVRI_TEST_MAIN(TestFramelessRules)

@@ -328,9 +328,9 @@ void TestQFramelessHelper::constructionPreparesWindow_data()
     QTest::addColumn<quint32>("initialStyle");
     QTest::addColumn<quint32>("expectedStyle");
     // WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, as a frameless Qt window has.
-    QTest::newRow("popup") << quint32(0x86000000u) << quint32(0x86C50000u);
-    QTest::newRow("some bits present") << quint32(0x00410001u) << quint32(0x00C50001u);
-    QTest::newRow("empty") << quint32(0) << quint32(0x00C50000u);
+    QTest::newRow("popup") << quint32(0x86000000u) << quint32(0x86CF0000u);
+    QTest::newRow("some bits present") << quint32(0x00410001u) << quint32(0x00CF0001u);
+    QTest::newRow("empty") << quint32(0) << quint32(0x00CF0000u);
 }
 
 void TestQFramelessHelper::constructionPreparesWindow()

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void draggingTheTitleBarMovesTheWindow();
+    void aDragFollowsThePointersWholeWay_data();
+    void aDragFollowsThePointersWholeWay();
     void draggingABorderResizes_data();
     void draggingABorderResizes();
     void buttonInTheTitleBarIsThePages();
@@ -227,11 +229,11 @@ void TestSystemMoveWm::draggingTheTitleBarMovesTheWindow()
     const QPoint from = onScreen(InBar);
     QVERIFY(press());
     QCOMPARE(host->pos(), Start.topLeft());
-    // The move starts with the first motion and follows the pointer from there.
+    // The move starts with the first motion and follows the pointer from the press.
     QVERIFY(moveSeenTo(from + QPoint(2, 1)));
     QVERIFY(dragUntil(from + QPoint(80, 40), [&] { return serverPosition() != Start.topLeft(); }));
     QVERIFY(moveTo(from + QPoint(150, 80)));
-    const QPoint expected = Start.topLeft() + QPoint(148, 79);
+    const QPoint expected = Start.topLeft() + QPoint(150, 80);
     QTRY_VERIFY(near(serverPosition().x(), expected.x(), 6) && near(serverPosition().y(), expected.y(), 6));
     QVERIFY(release());
     const auto arrived = [&] { return near(host->x(), expected.x(), 6) && near(host->y(), expected.y(), 6); };
@@ -251,6 +253,43 @@ void TestSystemMoveWm::draggingTheTitleBarMovesTheWindow()
     QVERIFY(pointTo(OnButton));
     QVERIFY(xdo({QStringLiteral("click"), QStringLiteral("1")}));
     QTRY_COMPARE(view->title(), QStringLiteral("clicked 1"));
+}
+
+void TestSystemMoveWm::aDragFollowsThePointersWholeWay_data()
+{
+    QTest::addColumn<QPoint>("grab");
+    QTest::addColumn<QPoint>("step");
+    QTest::addColumn<QRect>("expected");
+
+    // Ten steps, as a quick hand makes them: the first is no less part of the way.
+    QTest::newRow("title bar") << InBar << QPoint(20, 6) << QRect(300, 160, 800, 600);
+    QTest::newRow("right border") << QPoint(798, 300) << QPoint(20, 0) << QRect(100, 100, 1000, 600);
+}
+
+void TestSystemMoveWm::aDragFollowsThePointersWholeWay()
+{
+    QFETCH(QPoint, grab);
+    QFETCH(QPoint, step);
+    QFETCH(QRect, expected);
+
+    QVERIFY(pointTo(InBar));
+    const QPoint from = onScreen(grab);
+    QVERIFY(moveTo(from));
+    QVERIFY(press());
+    for (int i = 1; i <= 10; ++i)
+        QVERIFY(moveTo(from + step * i));
+    const auto arrived = [&] {
+        const QPoint at = serverPosition();
+        const QRect g(at, host->size());
+        return near(g.left(), expected.left(), 2) && near(g.top(), expected.top(), 2)
+            && near(g.right(), expected.right(), 2) && near(g.bottom(), expected.bottom(), 2);
+    };
+    QTRY_VERIFY2(arrived(), qPrintable(describe(QRect(serverPosition(), host->size()))));
+    QVERIFY(release());
+    QTRY_VERIFY2(near(host->x(), expected.x(), 2) && near(host->y(), expected.y(), 2)
+                     && near(host->width(), expected.width(), 2),
+                 qPrintable(describe(host->geometry())));
+    QCOMPARE(pageInt("downs"), 0);
 }
 
 void TestSystemMoveWm::draggingABorderResizes_data()

@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Kavri authors
 // SPDX-License-Identifier: MIT
 // The frameless window's menu on Alt+Space and its keyboard moving and
-// sizing: the rule over plain values, then the helper in a real window (on
-// X11, and on Windows under wine).
+// sizing: the rule over plain values, then the helper in a real window: on
+// X11 Kavri's menu, on Windows (under wine) the system's, which the window
+// keeps.
 
 #include <kavri/framelesshelper.h>
 
@@ -11,12 +12,19 @@
 #include "kavritest.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QVBoxLayout>
 
 #include <functional>
+#include <utility>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using namespace Kavri;
 
@@ -32,6 +40,7 @@ private Q_SLOTS:
     void menuItems();
     void moveAndSizeByKeys();
     void closeFromTheMenu();
+    void altSpaceFromTheKeyboard();
 };
 
 void TestWindowMenu::keyboardStep_data()
@@ -95,9 +104,10 @@ struct Window
     }
 };
 
-// Alt+Space in the focused widget; then, while the menu is open, whatever
-// inMenu does with it (its mnemonics, as a keyboard user would).
-void openMenu(QWidget *focus, std::function<void(QMenu *)> inMenu)
+// Alt+Space in the focused widget (or what press does instead); then, while
+// the menu is open, whatever inMenu does with it (its mnemonics, as a
+// keyboard user would).
+void openMenu(QWidget *focus, std::function<void(QMenu *)> inMenu, std::function<void()> press = {})
 {
     // The shortcut belongs to the active window: after a keyboard grab a
     // loaded display may take a moment to give the activation back.
@@ -117,8 +127,29 @@ void openMenu(QWidget *focus, std::function<void(QMenu *)> inMenu)
             QApplication::activePopupWidget()->close();
     });
     poll.start();
-    QTest::keyClick(focus, Qt::Key_Space, Qt::AltModifier);
+    if (press)
+        press();
+    else
+        QTest::keyClick(focus, Qt::Key_Space, Qt::AltModifier);
     QTRY_VERIFY(seen);
+}
+
+// Alt+Space as the window system delivers it, not as Qt's test events do:
+// on Windows the keys of a window menu never reach Qt as key events.
+bool pressAltSpaceOnTheKeyboard()
+{
+#ifdef Q_OS_WIN
+    INPUT keys[4] = {};
+    const WORD codes[4] = {VK_MENU, VK_SPACE, VK_SPACE, VK_MENU};
+    for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = codes[i];
+        keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+    }
+    return SendInput(4, keys, sizeof(INPUT)) == 4;
+#else
+    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+space")}) == 0;
+#endif
 }
 
 QStringList texts(const QMenu *menu, bool enabledOnly)
@@ -133,8 +164,16 @@ QStringList texts(const QMenu *menu, bool enabledOnly)
 
 } // namespace
 
+// Kavri's menu is for window systems without one of their own.
+#ifdef Q_OS_WIN
+#define KAVRI_NEEDS_KAVRIS_MENU() QSKIP("Windows opens the system's window menu (altSpaceFromTheKeyboard)")
+#else
+#define KAVRI_NEEDS_KAVRIS_MENU()
+#endif
+
 void TestWindowMenu::menuItems()
 {
+    KAVRI_NEEDS_KAVRIS_MENU();
     Window window;
     QVERIFY(QTest::qWaitForWindowActive(&window.widget));
     QStringList all;
@@ -154,6 +193,7 @@ void TestWindowMenu::menuItems()
 
 void TestWindowMenu::moveAndSizeByKeys()
 {
+    KAVRI_NEEDS_KAVRIS_MENU();
     Window window;
     QVERIFY(QTest::qWaitForWindowActive(&window.widget));
     const QRect start = window.widget.geometry();
@@ -180,11 +220,67 @@ void TestWindowMenu::moveAndSizeByKeys()
 
 void TestWindowMenu::closeFromTheMenu()
 {
+    KAVRI_NEEDS_KAVRIS_MENU();
     auto *window = new Window;
     QVERIFY(QTest::qWaitForWindowActive(&window->widget));
     openMenu(window->field, [](QMenu *menu) { QTest::keyClick(menu, Qt::Key_C); });
     QTRY_VERIFY(!window->widget.isVisible());
     delete window;
+}
+
+// Real keys: on Windows the system's menu, with the items its styles allow,
+// and not Kavri's as well; elsewhere Kavri's.
+void TestWindowMenu::altSpaceFromTheKeyboard()
+{
+#ifndef Q_OS_WIN
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("needs xdotool for keys from the window system");
+#endif
+    Window window;
+    QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+    const QStringList expected{"Move", "Size", "Minimise", "Maximise", "Close"};
+    QStringList enabled;
+#ifdef Q_OS_WIN
+    const auto hwnd = HWND(window.widget.winId());
+    bool systemMenu = false;
+    bool kavrisMenu = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QApplication::activePopupWidget()) {
+            kavrisMenu = true;
+            QApplication::activePopupWidget()->close();
+        }
+        const HWND shown = FindWindowW(L"#32768", nullptr);
+        if (systemMenu || !shown || !IsWindowVisible(shown))
+            return;
+        systemMenu = true;
+        // As the system enabled them for this window when it opened the menu.
+        const HMENU menu = GetSystemMenu(hwnd, FALSE);
+        const std::pair<UINT, const char *> items[] = {{SC_RESTORE, "Restore"}, {SC_MOVE, "Move"},
+                                                       {SC_SIZE, "Size"},       {SC_MINIMIZE, "Minimise"},
+                                                       {SC_MAXIMIZE, "Maximise"}, {SC_CLOSE, "Close"}};
+        for (const auto &item : items) {
+            const UINT state = GetMenuState(menu, item.first, MF_BYCOMMAND);
+            if (state != UINT(-1) && !(state & (MF_GRAYED | MF_DISABLED)))
+                enabled << QLatin1String(item.second);
+        }
+        EndMenu();
+    });
+    poll.start();
+    QVERIFY(pressAltSpaceOnTheKeyboard());
+    QTRY_VERIFY(systemMenu);
+    QTest::qWait(200);
+    QVERIFY(!kavrisMenu);
+#else
+    bool sent = false;
+    openMenu(window.field, [&](QMenu *menu) { enabled = texts(menu, true); },
+             [&] { sent = pressAltSpaceOnTheKeyboard(); });
+    QVERIFY(sent);
+#endif
+    QCOMPARE(enabled, expected);
+    // The keys went to the menu, not to the focused field.
+    QCOMPARE(window.field->text(), QString());
 }
 
 KAVRI_TEST_MAIN(TestWindowMenu)

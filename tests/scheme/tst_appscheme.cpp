@@ -10,14 +10,22 @@
 #include "kavritest.h"
 #include "pagescript.h"
 #include "../security/pageserver.h"
+#include "../security/pagewait.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QWebEngineDownloadRequest>
+#else
+#include <QWebEngineDownloadItem>
+#endif
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -77,6 +85,19 @@ private Q_SLOTS:
     void directoryRootStaysConfined();
     void foreignPagesGetNothing();
     void fetchOfTheApplicationsFiles();
+    void policyHoldsWhateverTheMarkup_data();
+    void policyHoldsWhateverTheMarkup();
+    void cleanupTestCase();
+
+private:
+    // One profile and view per policy for the markup rows, each row's files
+    // in a folder of its own under one root: a load per row, no new engine.
+    WebEngineView *markupView(const QByteArray &policy);
+
+    QTemporaryDir markupRoot;
+    int markupRow = 0;
+    std::map<QByteArray, std::unique_ptr<QWebEngineProfile>> markupProfiles;
+    std::map<QByteArray, std::unique_ptr<WebEngineView>> markupViews;
 };
 
 void TestAppScheme::initTestCase()
@@ -279,6 +300,167 @@ void TestAppScheme::fetchOfTheApplicationsFiles()
     QCOMPARE(outcome.at(3).toString(), QStringLiteral("TypeError: Failed to fetch"));
     QCOMPARE(outcome.at(4).toString(), QStringLiteral("AbortError: The operation was aborted."));
     QCOMPARE(outcome.at(5).toString(), QStringLiteral("browser fetched http://localhost:5173/data.json"));
+}
+
+namespace {
+
+// An inline script and an inline handler that say they ran.
+const QByteArray Inline = "<script>window.inlineRan = 'script';</script>"
+                          "<img src=\"/none.png\" onerror=\"window.inlineRan = 'handler'\">";
+const QByteArray Xhtml = "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>x</title>"
+                         "<script>window.inlineRan = 'script';</script></head><body/></html>";
+const QByteArray Svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"><script>window.inlineRan = 'script';</script></svg>";
+
+QByteArray utf16(const QByteArray &text, bool bigEndian)
+{
+    QByteArray encoded = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const char c : text) {
+        if (bigEndian)
+            encoded.append('\0').append(c);
+        else
+            encoded.append(c).append('\0');
+    }
+    return encoded;
+}
+
+} // namespace
+
+// Every file kavri://app/ serves in the main frame either carries the
+// scheme's policy, whatever its markup, or does not load as a document.
+// Each row's file tries an inline script and an inline handler; the
+// controls show that the probe sees them run when nothing stops them.
+void TestAppScheme::policyHoldsWhateverTheMarkup_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    // Loaded in the main frame; empty: the file's own path.
+    QTest::addColumn<QString>("path");
+    // The scheme's policy: empty for its default, "off" for none.
+    QTest::addColumn<QByteArray>("policy");
+    // "policy": loads with the policy in force; "refused": loads as no
+    // document; "ran": the control, the inline script ran.
+    QTest::addColumn<QString>("outcome");
+
+    const QString policy = QStringLiteral("policy");
+    const QString refused = QStringLiteral("refused");
+    const auto html = [&](const char *name, const QByteArray &markup) {
+        QTest::newRow(name) << QStringLiteral("page.html") << markup << QString() << QByteArray() << policy;
+    };
+    html("well formed", "<!DOCTYPE html><html><head><title>x</title>" + Inline + "</head></html>");
+    html("stray quote in the html tag", "<html lang=en\"><body>" + Inline);
+    html("stray quote as an attribute name", "<html \" lang=en><head>" + Inline);
+    html("unquoted value with a quote inside", "<html a=b'c>" + Inline);
+    html("stray quote in the doctype", "<!DOCTYPE html \"><html>" + Inline);
+    html("doctype with an unclosed identifier", "<!DOCTYPE html PUBLIC \"-//W3C>" + Inline);
+    html("quoted '>' in the html tag", "<html data-x=\"a>b\"><head>" + Inline);
+    html("short comment", "<!-->" + Inline + "-->");
+    html("xml declaration first", "<?xml version=\"1.0\"?><html>" + Inline);
+    html("script before html", Inline + "<html><head>");
+    html("tags across lines", "<!DOCTYPE html>\n<html\n\tlang=en\n><head\n>" + Inline);
+    html("self-closed html and head", "<HTML/><HEAD/>" + Inline);
+    html("a second head", "<head></head><head>" + Inline);
+    html("NUL in the html tag", QByteArray("<html\0><head>", 13) + Inline);
+    html("comments between the tags", "<html><!-- a --><head><!-- b -->" + Inline);
+    html("byte-order mark", "\xEF\xBB\xBF<!DOCTYPE html>" + Inline);
+    // A byte-order mark decides the encoding over the type's charset.
+    html("UTF-16, little-endian", utf16("<!DOCTYPE html><html><head>" + Inline, false));
+    html("UTF-16, big-endian", utf16("<!DOCTYPE html><html><head>" + Inline, true));
+    // The policy's text in bytes of one parity and the other: neither may
+    // leave the rest of the document readable without it.
+    for (const QByteArray &text : {QByteArray("script-src 'self'"), QByteArray("script-src 'self' ")}) {
+        QTest::addRow("UTF-16, a policy of %d bytes", int(text.size()))
+            << "page.html" << utf16("<html><head>" + Inline, false) << QString() << text << policy;
+    }
+    QTest::newRow("upper-case extension") << "PAGE.HTM" << "<html>" + Inline << QString() << QByteArray() << policy;
+    QTest::newRow("a route served index.html")
+        << "index.html" << "<html \"><head>" + Inline << QStringLiteral("/settings") << QByteArray() << policy;
+    // What a browser shows as a document with scripts, when it is not HTML.
+    const QByteArray none;
+    QTest::newRow("XHTML served as XML") << "page.xml" << Xhtml << QString() << none << refused;
+    QTest::newRow("XHTML file") << "page.xhtml" << Xhtml << QString() << none << refused;
+    QTest::newRow("SVG with a script") << "logo.svg" << Svg << QString() << none << refused;
+    // The scheme serves the file the path names, whatever the URL's last segment shows.
+    QTest::newRow("SVG behind a trailing slash") << "logo.svg" << Svg << QStringLiteral("/logo.svg/") << none
+                                               << refused;
+    QTest::newRow("SVG behind a dot segment") << "logo.svg" << Svg << QStringLiteral("/logo.svg/%2E") << none
+                                            << refused;
+    QTest::newRow("SVG with an encoded dot") << "logo.svg" << Svg << QStringLiteral("/logo%2Esvg") << none
+                                           << refused;
+    QTest::newRow("control: policy switched off")
+        << "page.html" << "<html lang=en\"><body>" + Inline << QString() << QByteArray("off") << "ran";
+    QTest::newRow("control: UTF-16, policy switched off")
+        << "page.html" << utf16("<html><head>" + Inline, false) << QString() << QByteArray("off") << "ran";
+}
+
+void TestAppScheme::cleanupTestCase()
+{
+    // The views' pages before their profiles.
+    markupViews.clear();
+    markupProfiles.clear();
+}
+
+WebEngineView *TestAppScheme::markupView(const QByteArray &policy)
+{
+    auto &view = markupViews[policy];
+    if (view)
+        return view.get();
+    auto &profile = markupProfiles[policy];
+    profile = std::make_unique<QWebEngineProfile>();
+    Kavri::AppScheme scheme;
+    scheme.setRoot(markupRoot.path());
+    if (policy == "off")
+        scheme.setContentSecurityPolicy(QByteArray());
+    else if (!policy.isEmpty())
+        scheme.setContentSecurityPolicy(policy);
+    scheme.install(profile.get());
+    // Downloads end here: a file that does not load as a document is not saved either.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    connect(profile.get(), &QWebEngineProfile::downloadRequested, this, [](QWebEngineDownloadRequest *d) { d->cancel(); });
+#else
+    connect(profile.get(), &QWebEngineProfile::downloadRequested, this, [](QWebEngineDownloadItem *d) { d->cancel(); });
+#endif
+    // The application's own origin: every row's document is the application's.
+    view = std::make_unique<WebEngineView>(new QWebEnginePage(profile.get()), Kavri::AppScheme::url(QStringLiteral("/")));
+    return view.get();
+}
+
+void TestAppScheme::policyHoldsWhateverTheMarkup()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, policy);
+    QFETCH(QString, outcome);
+
+    QVERIFY(markupRoot.isValid());
+    // A route falls back to the root's index.html, a file is in the row's folder.
+    const QString folder = QString::number(++markupRow);
+    const bool route = path == QLatin1String("/settings");
+    QVERIFY(QDir(markupRoot.path()).mkpath(folder));
+    QVERIFY(writeFile(route ? markupRoot.filePath(file) : markupRoot.filePath(folder + QLatin1Char('/') + file), content));
+    const QString target = QLatin1Char('/') + folder + (path.isEmpty() ? QLatin1Char('/') + file : path);
+
+    WebEngineView *const view = markupView(policy);
+    QSignalSpy loaded(view->page(), &QWebEnginePage::loadFinished);
+    view->load(QUrl(QStringLiteral("kavri://app") + target));
+    QVERIFY(KavriTest::waitUntil([&loaded] { return !loaded.isEmpty(); }));
+    // Behind the load: whatever the document ran of its own has run.
+    const auto ask = [view](const char *script) {
+        return KavriTest::runScript(view->page(), QString::fromLatin1(script), Timeout).toString();
+    };
+    QCOMPARE(ask("'answered'"), QStringLiteral("answered"));
+    const QString ran = ask("String(window.inlineRan)");
+    const QString policyMeta = ask("String(!!document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]'))");
+    if (outcome == QLatin1String("ran")) {
+        QVERIFY2(ran != QLatin1String("undefined"), qPrintable(ran));
+    } else if (outcome == QLatin1String("policy")) {
+        QVERIFY(loaded.first().first().toBool());
+        QCOMPARE(policyMeta, QStringLiteral("true"));
+        QCOMPARE(ran, QStringLiteral("undefined"));
+    } else {
+            QVERIFY(!loaded.first().first().toBool());
+        QCOMPARE(ran, QStringLiteral("undefined"));
+    }
 }
 
 // The scheme must be known before the application object exists.

@@ -233,6 +233,10 @@ void TestSchemeRules::fileLookup_data()
     QTest::newRow("route") << "/settings" << true << "index.html";
     QTest::newRow("route, fallback off") << "/settings" << false << "";
     QTest::newRow("folder without an index") << "/assets/" << true << "index.html";
+    QTest::newRow("dotted folder") << "/v1.2/" << true << "v1.2/index.html";
+    // A folder's URL never serves a file: the view lets such URLs load as documents.
+    QTest::newRow("file behind a slash") << "/assets/a.js/" << true << "";
+    QTest::newRow("file behind a dot segment") << "/assets/a.js/%2E" << true << "";
     QTest::newRow("missing file") << "/assets/missing.js" << true << "";
     QTest::newRow("refused path") << "/../outside/secret.txt" << true << "";
 #if !defined(Q_OS_WIN)
@@ -255,8 +259,9 @@ void TestSchemeRules::fileLookup()
     QVERIFY(base.isValid());
     QDir dir(base.path());
     QVERIFY(dir.mkpath(QStringLiteral("root/assets")) && dir.mkpath(QStringLiteral("root/docs"))
-            && dir.mkpath(QStringLiteral("outside")));
-    for (const char *name : {"root/index.html", "root/assets/a.js", "root/docs/index.html", "outside/secret.txt"}) {
+            && dir.mkpath(QStringLiteral("root/v1.2")) && dir.mkpath(QStringLiteral("outside")));
+    for (const char *name : {"root/index.html", "root/assets/a.js", "root/docs/index.html", "root/v1.2/index.html",
+                             "outside/secret.txt"}) {
         QFile file(dir.filePath(QString::fromLatin1(name)));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }

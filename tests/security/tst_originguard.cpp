@@ -24,7 +24,6 @@ namespace {
 
 using KavriTest::PageServer;
 using KavriTest::PageTimeout;
-using KavriTest::settleFor;
 using KavriTest::waitUntil;
 
 const QString Refused = QStringLiteral("{\"code\":\"origin-not-allowed\",\"error\":\"origin not allowed\"}");
@@ -180,6 +179,8 @@ void TestOriginGuard::initTestCase()
 void TestOriginGuard::init()
 {
     systemEvents.events.clear();
+    home.received.clear();
+    other.received.clear();
 }
 
 void TestOriginGuard::cleanup()
@@ -269,6 +270,8 @@ void TestOriginGuard::attack()
     QVERIFY(own.value(QStringLiteral("pushes")).toInt() > 0);
     QCOMPARE(refusals.count(), 0);
 
+    QSignalSpy started(view->page(), &QWebEnginePage::loadStarted);
+    QSignalSpy finished(view->page(), &QWebEnginePage::loadFinished);
     if (attack.isEmpty()) {
         QVERIFY(waitUntil([this] {
             return KavriTest::runScript(view->page(), QStringLiteral("window.linkReady === true"), PageTimeout)
@@ -290,10 +293,18 @@ void TestOriginGuard::attack()
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     if (blockedByQt6) {
-        // An error page, or no navigation at all: give a document the time it
-        // would need to ask, then make sure nothing did.
-        settleFor(3000);
+        // The engine ends the navigation it refused with an error page, or
+        // refuses it before it starts (a top-level data: URL): once the page
+        // has answered behind the attempt, and any load it began has ended,
+        // nothing came of it.
+        QVERIFY(KavriTest::runScript(view->page(), QStringLiteral("true"), PageTimeout).toBool());
+        if (!started.isEmpty()) {
+            QVERIFY(waitUntil([&finished] { return !finished.isEmpty(); }));
+            QVERIFY(KavriTest::runScript(view->page(), QStringLiteral("true"), PageTimeout).toBool());
+        }
         QVERIFY(!view->title().contains(QLatin1String("attacker")));
+        QVERIFY(!other.received.contains(QStringLiteral("/attacker")));
+        QVERIFY(!other.received.contains(QStringLiteral("/probe.js")));
         QCOMPARE(secret->callers, QStringList(QStringLiteral("home")));
         QCOMPARE(systemEvents.events, QStringList(QStringLiteral("home")));
         return;
@@ -377,7 +388,9 @@ void TestOriginGuard::pushesNeverReachARefusedDocument()
     open(at(home, "/leakhome"));
     view->setOriginCheckEnabled(checking);
     int leaks = 0;
-    for (int round = 0; round < Rounds; ++round) {
+    // Without the check one leak is all the row has to see: it stops there,
+    // so that it spends no more rounds of loads under a flood than it needs.
+    for (int round = 0; round < Rounds && (checking || leaks == 0); ++round) {
         if (round > 0)
             view->load(at(home, "/leakhome"));
         QVERIFY2(waitUntil([&] { return counts().size() > round; }), qPrintable(QString::number(round)));
@@ -404,6 +417,7 @@ void TestOriginGuard::restrictedNavigationTurnsBack()
     view->setNavigationRestricted(true);
     QSignalSpy refusals(view.get(), &WebEngineView::bridgeRefused);
     QVERIFY(!waitForReport(QStringLiteral("home")).isEmpty());
+    QSignalSpy finished(view->page(), &QWebEnginePage::loadFinished);
     view->page()->runJavaScript(QStringLiteral("location.href = '%1'").arg(at(other, "/attacker").toString()));
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     if (hostPage) {
@@ -414,8 +428,11 @@ void TestOriginGuard::restrictedNavigationTurnsBack()
     } else
 #endif
     {
-        // Asked before the navigation: the other document never loads.
-        settleFor(3000);
+        // Asked before the navigation: the other document never loads. The
+        // refused navigation ends, and the page answers after it.
+        QVERIFY(waitUntil([&finished] { return !finished.isEmpty(); }));
+        QVERIFY(KavriTest::runScript(view->page(), QStringLiteral("true"), PageTimeout).toBool());
+        QVERIFY(!other.received.contains(QStringLiteral("/attacker")));
         QCOMPARE(refusals.count(), 0);
         QVERIFY(!view->title().contains(QLatin1String("attacker")));
     }

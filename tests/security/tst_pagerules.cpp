@@ -29,6 +29,8 @@ private Q_SLOTS:
     void navigation();
     void newWindow_data();
     void newWindow();
+    void engineSchemes_data();
+    void engineSchemes();
     void request_data();
     void request();
     void appDocuments_data();
@@ -123,6 +125,28 @@ void TestPageRules::newWindow()
     QCOMPARE(judgeNewWindow(target, openerAllowed, gesture), verdict);
 }
 
+// The engine's own schemes: never handed to the desktop, whatever the host
+// allowed, and a navigation to one is judged as the engine's.
+void TestPageRules::engineSchemes_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<bool>("engine");
+    for (const char *scheme : {"http", "https", "file", "qrc", "data", "blob", "about", "javascript", "ws", "wss",
+                               "filesystem", "chrome", "chrome-error", "devtools", "view-source"})
+        QTest::newRow(scheme) << QString::fromLatin1(scheme) << true;
+    QTest::newRow("any case") << "View-Source" << true;
+    QTest::newRow("a program's scheme") << "kavritest" << false;
+    QTest::newRow("mailto") << "mailto" << false;
+    QTest::newRow("no scheme") << "" << false;
+}
+
+void TestPageRules::engineSchemes()
+{
+    QFETCH(QString, scheme);
+    QFETCH(bool, engine);
+    QCOMPARE(isEngineScheme(scheme), engine);
+}
+
 void TestPageRules::request_data()
 {
     // Values as Qt reports them: the initiator is an origin, the first party
@@ -208,6 +232,9 @@ void TestPageRules::appDocuments_data()
     QTest::newRow("xml fetched by the page") << "kavri://app/data.xml" << "" << true;
     QTest::newRow("svg with a query") << "kavri://app/logo.svg?x=.html" << "main" << false;
     QTest::newRow("encoded extension") << "kavri://app/logo%2Esvg" << "main" << false;
+    // A folder's URL: the scheme answers it with an index.html or nothing.
+    QTest::newRow("dotted folder") << "kavri://app/v1.2/" << "main" << true;
+    QTest::newRow("a path that leaves the folder") << "kavri://app/%2e%2e/index.html" << "main" << false;
     QTest::newRow("another scheme's svg") << "http://127.0.0.1:8000/logo.svg" << "main" << true;
 }
 

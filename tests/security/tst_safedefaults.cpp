@@ -33,11 +33,7 @@ namespace {
 
 using KavriTest::PageServer;
 using KavriTest::PageTimeout;
-using KavriTest::settleFor;
 using KavriTest::waitUntil;
-
-// How long a refused action gets to happen anyway before the test says it did not.
-constexpr int Grace = 2500;
 
 // A link over the whole page, so that a click anywhere follows it.
 QByteArray linkPage(const QUrl &to, const QByteArray &target = QByteArray())
@@ -175,6 +171,13 @@ private:
     // Loads a foreign page in the view, as a host may.
     void show(const QUrl &url, const QString &title);
     bool clickUntil(const std::function<bool()> &done);
+    // Whether the page answers a script: what the engine had been asked
+    // before, it has handled by then. A refused action is judged after this,
+    // not after a grace period.
+    bool pageAnswers();
+    // Until a window the page opened has been taken and let go again.
+    bool windowSettled(const std::shared_ptr<int> &windows);
+    std::shared_ptr<int> watchWindows();
 
     PageServer app;
     PageServer foreign;
@@ -268,6 +271,42 @@ bool TestSafeDefaults::clickUntil(const std::function<bool()> &done)
     return done();
 }
 
+bool TestSafeDefaults::pageAnswers()
+{
+    return KavriTest::runScript(view->page(), QStringLiteral("true"), PageTimeout).toBool();
+}
+
+// Counts the pages made for the page's new windows that are still there, and
+// (negatively) the ones made at all: -1 while none came yet.
+std::shared_ptr<int> TestSafeDefaults::watchWindows()
+{
+    auto windows = std::make_shared<int>(-1);
+    class Watch : public QObject
+    {
+    public:
+        explicit Watch(std::shared_ptr<int> windows, QObject *parent) : QObject(parent), windows(std::move(windows)) {}
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::ChildAdded) {
+                QObject *child = static_cast<QChildEvent *>(event)->child();
+                if (*windows < 0)
+                    *windows = 0;
+                ++*windows;
+                connect(child, &QObject::destroyed, this, [w = windows] { --*w; });
+            }
+            return QObject::eventFilter(watched, event);
+        }
+        std::shared_ptr<int> windows;
+    };
+    view->page()->installEventFilter(new Watch(windows, view->page()));
+    return windows;
+}
+
+bool TestSafeDefaults::windowSettled(const std::shared_ptr<int> &windows)
+{
+    return waitUntil([windows] { return *windows == 0; }) && pageAnswers();
+}
+
 void TestSafeDefaults::externalPrograms_data()
 {
     QTest::addColumn<QString>("kind");
@@ -304,16 +343,20 @@ void TestSafeDefaults::externalPrograms()
     if (foreignPage)
         show(foreign.localhostUrl(QStringLiteral("/external")), QStringLiteral("ready"));
 
+    // The navigation to the scheme ends, launched or not, before the page
+    // answers again; the rows that launch show that this is late enough.
+    QSignalSpy ended(view->page(), &QWebEnginePage::loadFinished);
     if (click)
         QVERIFY(clickUntil([this] { return view->title() == QLatin1String("clicked"); }));
     else
         view->page()->runJavaScript(QStringLiteral("location.href = 'kavritest://run?payload=--script'"));
+    QVERIFY(waitUntil([&ended] { return !ended.isEmpty(); }));
+    QVERIFY(pageAnswers());
 
     if (launched) {
-        QVERIFY(waitUntil([this] { return !desktop.opened.isEmpty(); }));
+        QVERIFY(!desktop.opened.isEmpty());
         QCOMPARE(desktop.opened.first(), QUrl(QStringLiteral("kavritest://run?payload=--help")));
     } else {
-        settleFor(Grace);
         QCOMPARE(desktop.opened, QList<QUrl>());
     }
 }
@@ -356,6 +399,14 @@ void TestSafeDefaults::navigation()
     QVERIFY(waitUntil([this] { return view->title() == QLatin1String("ready") || view->title() == QLatin1String("home"); }));
     const QUrl target = foreign.localhostUrl(QStringLiteral("/page"));
     const auto loaded = [this] { return foreign.received.contains(QStringLiteral("/page")); };
+    // What ends the refused attempt: the main frame's navigation, or the
+    // window the page opened.
+    QSignalSpy ended(view->page(), &QWebEnginePage::loadFinished);
+    const std::shared_ptr<int> windows = watchWindows();
+    const bool opensWindow = path == QLatin1String("/blank") || script.startsWith(QLatin1String("window.open"));
+    const auto attemptEnded = [&] {
+        return opensWindow ? windowSettled(windows) : waitUntil([&ended] { return !ended.isEmpty(); }) && pageAnswers();
+    };
 
     if (script.isEmpty()) {
         QVERIFY(clickUntil([&] {
@@ -368,7 +419,7 @@ void TestSafeDefaults::navigation()
     if (outcome == QLatin1String("browser")) {
         QVERIFY(waitUntil([this] { return !desktop.opened.isEmpty(); }));
         QCOMPARE(desktop.opened, QList<QUrl>({target}));
-        settleFor(500);
+        QVERIFY(attemptEnded());
         QVERIFY(!loaded());
         QCOMPARE(view->url().port(), app.url(QStringLiteral("/")).port());
     } else if (outcome == QLatin1String("view")) {
@@ -378,7 +429,7 @@ void TestSafeDefaults::navigation()
         QVERIFY(waitUntil([this] { return view->title() == QLatin1String("other"); }));
         QCOMPARE(desktop.opened, QList<QUrl>());
     } else {
-        settleFor(Grace);
+        QVERIFY(attemptEnded());
         QCOMPARE(desktop.opened, QList<QUrl>());
         QVERIFY(!loaded());
         QCOMPARE(view->title(), QStringLiteral("home"));
@@ -412,31 +463,35 @@ void TestSafeDefaults::noWayBackIntoTheApplication()
     const QString bounce = toApp ? app.url(QStringLiteral("/home?bounce=1")).toString()
                                  : QStringLiteral("qrc:/safedefaults/app.html?bounce=1");
     const QString landed = toApp ? QStringLiteral("home") : QStringLiteral("qrc app");
+    QSignalSpy loads(view->page(), &QWebEnginePage::loadFinished);
     view->page()->runJavaScript(QStringLiteral("location.href = '%1'").arg(bounce));
     if (checkOff) {
         QVERIFY(waitUntil([&] { return view->title() == landed; }));
         return;
     }
     // The engine shows an error page under the blocked URL: reloading it,
-    // or stepping back to it, must not load it either.
+    // or stepping back to it, must not load it either. Each step is over
+    // when its load has finished and the page answers.
     const std::function<void()> steps[] = {
         [] {},
         [this] { view->reload(); },
-        [this] {
+        [this, &loads] {
             // Back lands wherever the engine's history takes it (it skips
             // entries a script made); then straight to the blocked entry.
             QWebEngineHistory *history = view->page()->history();
             const QWebEngineHistoryItem blocked = history->currentItem();
-            QSignalSpy loads(view->page(), &QWebEnginePage::loadFinished);
             view->back();
             QVERIFY(waitUntil([&] { return !loads.isEmpty(); }));
             QVERIFY(history->currentItem().url() != blocked.url());
+            loads.clear();
             history->goToItem(blocked);
         },
     };
     for (const auto &step : steps) {
         step();
-        settleFor(Grace);
+        QVERIFY(waitUntil([&loads] { return !loads.isEmpty(); }));
+        loads.clear();
+        QVERIFY(pageAnswers());
         QVERIFY2(view->title() != landed, qPrintable(view->title()));
         QVERIFY(!app.received.contains(QStringLiteral("/home?bounce=1")));
     }

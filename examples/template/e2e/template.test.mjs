@@ -13,11 +13,17 @@ test.use({
     },
 });
 
-test('a request is answered', async ({ page }) => {
-    // fill and click: on Qt 5 keyboard input over DevTools never returns.
-    await page.fill('#name', 'Playwright');
+test('a request is answered, sent by a click or by Enter', async ({ page }) => {
+    const name = page.locator('#name');
+    const greeting = page.locator('#greeting');
+    await name.fill('Playwright');
     await page.click('#greet button');
-    await expect(page.locator('#greeting')).toHaveText('Hello, Playwright!');
+    await expect(greeting).toHaveText('Hello, Playwright!');
+
+    await name.press('Control+A');
+    await name.pressSequentially('Kavri');
+    await page.keyboard.press('Enter');
+    await expect(greeting).toHaveText('Hello, Kavri!');
 });
 
 test('a push is shown', async ({ page }) => {

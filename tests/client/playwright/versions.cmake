@@ -4,7 +4,6 @@
 # of @playwright/test, installed by npm into WORK_DIR/<version> (kept from
 # run to run; no browser is downloaded, the application is the browser),
 # drives BINARY through kavri/playwright from PACKAGE_DIR with drive.mjs.
-# KEYBOARD OFF leaves keyboard input out.
 foreach(var WORK_DIR PACKAGE_DIR BINARY VERSIONS)
     if(NOT ${var})
         message(FATAL_ERROR "${var} is not set")
@@ -27,10 +26,6 @@ if(NOT openbox)
     set(ENV{KAVRI_NO_OPENBOX} 1)
 endif()
 set(ENV{PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD} 1)
-set(drive_args)
-if(DEFINED KEYBOARD AND NOT KEYBOARD)
-    set(drive_args no-keyboard)
-endif()
 
 set(failed)
 foreach(version IN LISTS VERSIONS)
@@ -55,7 +50,7 @@ foreach(version IN LISTS VERSIONS)
     file(REMOVE_RECURSE ${dir}/node_modules/kavri)
     file(COPY ${PACKAGE_DIR}/ DESTINATION ${dir}/node_modules/kavri)
     file(COPY ${CMAKE_CURRENT_LIST_DIR}/drive.mjs DESTINATION ${dir})
-    execute_process(COMMAND ${node} drive.mjs ${BINARY} ${drive_args}
+    execute_process(COMMAND ${node} drive.mjs ${BINARY}
         WORKING_DIRECTORY ${dir} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     message("@playwright/test ${version}:\n${output}")
     if(NOT result EQUAL 0)
