@@ -305,7 +305,44 @@ def large_answers(figures):
                     " channel")
 
 
-SECTIONS = (in_process, commands, json_text, window, end_to_end, large_data, large_answers, startup)
+def requests(figures):
+    # Requests as kavri.js sends them against a raw slot given the same text.
+    for size, size_label in (("100", "100 B"), ("10240", "10 KB")):
+        goal = ("<=", 1.1) if QT == 6 else None
+        compare(figures, f"kavri.request {size_label}", f"client/kavri/{size}", f"client/raw/{size}", " raw",
+                goal=goal)
+        compare(figures, f"  host time, kavri.request {size_label}", f"clienthost/kavri/{size}",
+                f"clienthost/raw/{size}", " raw", goal=goal)
+        # The measurement behind the form kavri.js picks per flavour.
+        compare(figures, f"  host time, swapped form {size_label}", f"clienthost/before/{size}",
+                f"clienthost/plain/{size}", " msgToQt")
+        # The wire form kavri.js used before batches, sent by hand.
+        compare(figures, f"  kavri.request against the old form by hand {size_label}", f"client/kavri/{size}",
+                f"client/before/{size}", " old form")
+    compare(figures, "1,000 requests issued in one turn", "turn/kavri/1000", "turn/raw/1000", " raw",
+            goal=("<=", 0.333))
+    # A large request with a tiny reply, warm and as the first transfer of a process.
+    for size, size_label, bound in (("1048576", "1 MB", 0.35), ("10485760", "10 MB", 0.25)):
+        for kind, label in (("large", "warm"), ("fresh", "fresh process")):
+            compare(figures, f"large request {size_label}, {label}", f"{kind}/kavri/{size}", f"{kind}/raw/{size}",
+                    " raw slot", goal=("<=", bound))
+            compare(figures, f"  host time, {label}", f"{kind}host/kavri/{size}", f"{kind}host/raw/{size}",
+                    " raw slot")
+    # The blob road against the channel around the threshold.
+    for size in ("65536", "262144", "1048576", "2097152", "4194304", "8388608"):
+        label = f"{int(size) // 1024} KB"
+        compare(figures, f"  request by blob {label}", f"road/blob/{size}", f"road/channel/{size}", " channel")
+        compare(figures, f"  host time by blob {label}", f"roadhost/blob/{size}", f"roadhost/channel/{size}",
+                " channel")
+    # Another engine as a yardstick, where bench/ could build its peer.
+    if "echo/webkit/1048576" in figures:
+        compare(figures, "1 MB echo against WebKitGTK", "echo/kavri/1048576", "echo/webkit/1048576", " WebKitGTK",
+                goal=("<=", 1.0))
+    else:
+        row("1 MB echo against WebKitGTK", "skipped: no WebKitGTK peer")
+
+
+SECTIONS = (in_process, commands, json_text, window, end_to_end, large_data, large_answers, startup, requests)
 
 
 def main(argv):

@@ -34,9 +34,15 @@ const arraySlice = uncurry(Array.prototype.slice);
 const arraySplice = uncurry(Array.prototype.splice);
 const arrayIndexOf = uncurry(Array.prototype.indexOf);
 const arrayShift = uncurry(Array.prototype.shift);
+const arrayJoin = uncurry(Array.prototype.join);
+const split = uncurry(String.prototype.split);
 const startsWith = uncurry(String.prototype.startsWith);
 const replace = uncurry(String.prototype.replace);
 const regExpTest = uncurry(RegExp.prototype.test);
+const NativeBlob = typeof Blob === 'function' ? Blob : null;
+const objectUrl = (blob) => apply(URL.createObjectURL, URL, [blob]);
+const revokeUrl = (url) => apply(URL.revokeObjectURL, URL, [url]);
+const microtask = queueMicrotask;
 const setTimer = setTimeout;
 const clearTimer = clearTimeout;
 
@@ -80,6 +86,9 @@ function reportLater(error) {
 function ignoreFailure() {}
 
 let dispatch = null;
+// What the host's bridge takes besides msgToQt, known once ready.
+let swapRequests = false;
+let batches = false;
 const subscriptions = [];
 
 function onPush(text) {
@@ -210,6 +219,9 @@ export const ready = new NativePromise((resolve, reject) => {
                 return;
             }
             dispatch = object;
+            // A host that does not say sends the swapped form if it has the slot.
+            swapRequests = typeof object.msgToQtSwapped === 'function' && object.swappedRequests !== false;
+            batches = typeof object.msgToQtBatch === 'function';
             dispatch.signalToWeb.connect((text) => inOrder(text, onPush));
             if (dispatch.replyToWeb)
                 dispatch.replyToWeb.connect((text) => inOrder(text, onDeferredAnswer));
@@ -237,23 +249,165 @@ function swapText(text) {
     return replace(text, /["\\\uE000\uE001]/g, (c) => SWAPS[c]);
 }
 
+// Requests issued in one turn of the page's event loop leave together, at
+// its end, as one text on the channel: the channel's cost is per message,
+// so a thousand small requests cost little more than one. Each is answered
+// as if sent alone. The bounds are the host's (src/bridge/batchrule.h).
+const BATCH_REQUESTS = 1024;
+const BATCH_UNITS = 4 * 1024 * 1024;
+let queued = [];
+
+// onSent and onFail say whether the text could be handed to the channel.
+function enqueue(text, onReply, onSent, onFail) {
+    if (queued.length === 0)
+        microtask(flush);
+    arrayPush(queued, { text: text, onReply: onReply, onSent: onSent, onFail: onFail });
+}
+
+function sent(items, error) {
+    for (const item of items) {
+        try {
+            if (error === undefined)
+                item.onSent();
+            else
+                item.onFail(error);
+        } catch (e) {
+            reportLater(e);
+        }
+    }
+}
+
+function sendOne(item) {
+    try {
+        if (swapRequests)
+            dispatch.msgToQtSwapped(swapText(item.text), item.onReply);
+        else
+            dispatch.msgToQt(item.text, item.onReply);
+    } catch (e) {
+        sent([item], e);
+        return;
+    }
+    sent([item]);
+}
+
+// One reply per line; a batch the host refused whole has one error for all.
+function sendBatch(items) {
+    const texts = [];
+    for (const item of items)
+        arrayPush(texts, item.text);
+    try {
+        const batch = arrayJoin(texts, '\n');
+        dispatch.msgToQtBatch(swapRequests ? swapText(batch) : batch, swapRequests, (answers) => {
+            const replies = split(answers, '\n');
+            const whole = replies.length !== items.length;
+            for (let i = 0; i < items.length; ++i) {
+                try {
+                    items[i].onReply(whole ? answers : replies[i]);
+                } catch (e) {
+                    reportLater(e);
+                }
+            }
+        });
+    } catch (e) {
+        sent(items, e);
+        return;
+    }
+    sent(items);
+}
+
+// Each request settles even when the page broke what the channel uses:
+// a failure to send rejects the requests it was for.
+function flush() {
+    const sending = queued;
+    queued = [];
+    for (let i = 0; i < sending.length;) {
+        let end = i + 1;
+        let units = sending[i].text.length;
+        while (end < sending.length && end - i < BATCH_REQUESTS && units + 1 + sending[end].text.length <= BATCH_UNITS)
+            units += 1 + sending[end++].text.length;
+        if (end - i === 1 || !batches) {
+            for (let k = i; k < end; ++k)
+                sendOne(sending[k]);
+        } else {
+            sendBatch(arraySlice(sending, i, end));
+        }
+        i = end;
+    }
+}
+
+// A request text this long leaves the channel: the host reads it from a
+// blob, which costs its GUI thread a third of what the channel costs it
+// from here on; the blob's download takes longer than the channel up to
+// 2 to 4 MB and less beyond (the crossover bench/request_bench.cpp
+// measures on both Qt versions), so the page waits no longer for it.
+const LARGE_REQUEST = 4 * 1024 * 1024;
+const NOT_A_BLOB = 'bad upload: not a blob of this page';
+// The blob: URLs of large requests by the number of their answer.
+const requestBlobs = new Map();
+
+function forgetRequestBlob(id) {
+    const url = mapGet(requestBlobs, id);
+    if (url !== undefined) {
+        mapDelete(requestBlobs, id);
+        revokeUrl(url);
+    }
+}
+
+// Replied {"deferred":id} once the host has started reading it, answered
+// under that number; where the host cannot read the page's blobs the text
+// takes the channel after all.
+function sendLarge(text, onReply, onSent, onFail) {
+    const url = objectUrl(new NativeBlob([text]));
+    enqueue(stringify({ kavriRequest: url }), (reply) => {
+        let notice = null;
+        try {
+            notice = parse(reply);
+        } catch (e) {
+            // Left to onReply, which says it is unreadable.
+        }
+        const id = own(notice, 'deferred');
+        if (typeof id === 'number' && !hasOwn(notice, 'error'))
+            mapSet(requestBlobs, id, url);
+        else
+            revokeUrl(url);
+        if (own(notice, 'error') === NOT_A_BLOB)
+            enqueue(text, onReply, ignoreFailure, onFail);
+        else
+            onReply(reply);
+    }, onSent, (e) => {
+        revokeUrl(url);
+        onFail(e);
+    });
+}
+
 // The text is written at once, so later changes to data do not travel.
-// onReply, when given, runs inside the channel's callback.
-async function call(slot, envelope, data, onReply) {
-    if (data !== undefined)
-        define(envelope, 'data', data);
-    let text = stringify(envelope);
-    await ready;
-    // Hosts that know the swapped form offer its slot.
-    if (slot === 'msgToQt' && typeof dispatch.msgToQtSwapped === 'function') {
-        slot = 'msgToQtSwapped';
-        text = swapText(text);
+// onReply, when given, runs inside the channel's callback; a request that
+// may be large leaves the channel when it is. Once connected, the text is
+// queued at once, without waiting a turn for ready.
+function call(slot, envelope, data, onReply, mayBeLarge) {
+    let text;
+    try {
+        if (data !== undefined)
+            define(envelope, 'data', data);
+        text = stringify(envelope);
+    } catch (e) {
+        return new NativePromise((resolve, reject) => reject(e));
     }
-    if (onReply) {
-        dispatch[slot](text, onReply);
-        return undefined;
-    }
-    return new NativePromise((resolve) => dispatch[slot](text, resolve));
+    if (dispatch !== null)
+        return send(slot, text, onReply, mayBeLarge);
+    return then(ready, () => send(slot, text, onReply, mayBeLarge));
+}
+
+function send(slot, text, onReply, mayBeLarge) {
+    if (slot !== 'msgToQt')
+        return new NativePromise((resolve) => dispatch[slot](text, resolve));
+    return new NativePromise((resolve, reject) => {
+        const onSent = onReply ? () => resolve(undefined) : ignoreFailure;
+        if (mayBeLarge && batches && NativeBlob && text.length >= LARGE_REQUEST)
+            sendLarge(text, onReply, onSent, reject);
+        else
+            enqueue(text, onReply || resolve, onSent, reject);
+    });
 }
 
 function readReply(text, module, event) {
@@ -291,6 +445,7 @@ function onDeferredAnswer(text) {
         return;
     }
     const id = own(answer, 'deferred');
+    forgetRequestBlob(id);
     const waiting = mapGet(deferred, id);
     // Unknown ids are answers to requests that timed out here.
     if (!waiting)
@@ -431,6 +586,7 @@ async function sendParts(blob, module, event) {
 
 // Tells the host that nobody waits for deferred request id any more.
 function cancelOnHost(id) {
+    forgetRequestBlob(id);
     then(call('msgToQt', { cancel: id }), undefined, ignoreFailure);
 }
 
@@ -529,7 +685,7 @@ function exchange(envelope, data, options, onReplied) {
                     fail(e);
             }
         };
-        then(call('msgToQt', envelope, data, onReply), undefined, fail);
+        then(call('msgToQt', envelope, data, onReply, true), undefined, fail);
     });
 }
 

@@ -20,6 +20,15 @@ constexpr char16_t SwappedBackslash = 0xE001;
 // The text with '"' and SwappedQuote, '\\' and SwappedBackslash traded.
 QString swapChannelText(const QString &text);
 
+// Whether a client should send requests in the swapped form to a host built
+// with this Qt major version. Qt 6's channel reads an escaped string slowly,
+// so there the form pays for its swap; Qt 5's reads escapes at full speed,
+// and the swap only adds its own cost (1.2x the GUI time at 1 MB).
+constexpr bool channelPrefersSwappedForm(int qtMajor)
+{
+    return qtMajor >= 6;
+}
+
 } // namespace Kavri
 
 #endif // KAVRI_CHANNELSWAP_H

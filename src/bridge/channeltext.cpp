@@ -3,6 +3,7 @@
 #include "bridge/channeltext.h"
 
 #include "bridge/channelbuffer.h"
+#include "bridge/channelswap.h"
 #include "bridge/channelutf8.h"
 #include "json/jsonreader.h"
 #include "json/jsonwriter.h"
@@ -15,7 +16,7 @@
 
 namespace Kavri {
 
-json readChannelText(const QString &text)
+json readChannelText(QStringView text)
 {
     ChannelBuffer buffer;
     std::size_t length;
@@ -26,6 +27,24 @@ json readChannelText(const QString &text)
     const QByteArray utf8 = text.toUtf8();
     const char *begin = utf8.constData();
     return readJson(begin, begin + std::strlen(begin));
+}
+
+json readSwappedChannelText(QStringView text)
+{
+    ChannelBuffer buffer;
+    std::size_t length;
+    if (utf8OfSwappedBeforeNul(text, buffer.bytes(), length)) {
+        const char *begin = buffer.bytes().data();
+        return readJson(begin, begin + length);
+    }
+    // A lone surrogate: rare enough for the copy.
+    return readChannelText(swapChannelText(text.toString()));
+}
+
+json readChannelBytes(const char *begin, std::size_t size)
+{
+    const void *nul = std::memchr(begin, 0, size);
+    return readJson(begin, nul ? static_cast<const char *>(nul) : begin + size);
 }
 
 QString writeChannelText(const json &value)

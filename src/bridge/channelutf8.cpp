@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "bridge/channelutf8.h"
 
+#include "bridge/channelswap.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -24,17 +26,23 @@ bool isLowSurrogate(char16_t c)
 }
 
 // Copies the run of ASCII characters other than NUL at the start, eight at a
-// time; the caller's loop takes the rest one by one.
+// time; the caller's loop takes the rest one by one. Unswapping, the quote
+// and the backslash are left to it too.
+template<bool Unswap>
 void copyAscii(const char16_t *&p, const char16_t *end, char *&out)
 {
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     const __m128i nonAscii = _mm_set1_epi16(short(0xFF80));
+    const __m128i quote = _mm_set1_epi16(short(u'"'));
+    const __m128i backslash = _mm_set1_epi16(short(u'\\'));
     while (end - p >= 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, nonAscii), zero);
-        const __m128i nul = _mm_cmpeq_epi16(units, zero);
-        if (_mm_movemask_epi8(_mm_andnot_si128(nul, ascii)) != 0xFFFF)
+        __m128i stop = _mm_cmpeq_epi16(units, zero);
+        if (Unswap)
+            stop = _mm_or_si128(stop, _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash)));
+        if (_mm_movemask_epi8(_mm_andnot_si128(stop, ascii)) != 0xFFFF)
             return;
         _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(units, units));
         p += 8;
@@ -47,11 +55,27 @@ void copyAscii(const char16_t *&p, const char16_t *end, char *&out)
 #endif
 }
 
-} // namespace
-
-bool utf8BeforeNul(const QString &text, std::string &buffer, std::size_t &length)
+// The character a unit of the swapped form stands for.
+char16_t unswapped(char16_t c)
 {
-    const auto *p = reinterpret_cast<const char16_t *>(text.constData());
+    switch (c) {
+    case u'"':
+        return SwappedQuote;
+    case SwappedQuote:
+        return u'"';
+    case u'\\':
+        return SwappedBackslash;
+    case SwappedBackslash:
+        return u'\\';
+    default:
+        return c;
+    }
+}
+
+template<bool Unswap>
+bool convert(QStringView text, std::string &buffer, std::size_t &length)
+{
+    const auto *p = reinterpret_cast<const char16_t *>(text.utf16());
     const auto *end = p + text.size();
     // At most three bytes per unit: a pair of units makes four.
     const std::size_t room = std::size_t(text.size()) * 3;
@@ -60,10 +84,10 @@ bool utf8BeforeNul(const QString &text, std::string &buffer, std::size_t &length
     char *const start = &buffer[0];
     char *out = start;
     while (p != end) {
-        copyAscii(p, end, out);
+        copyAscii<Unswap>(p, end, out);
         if (p == end)
             break;
-        const char16_t c = *p;
+        const char16_t c = Unswap ? unswapped(*p) : *p;
         if (c == 0)
             break;
         if (c < 0x80) {
@@ -93,6 +117,18 @@ bool utf8BeforeNul(const QString &text, std::string &buffer, std::size_t &length
     }
     length = std::size_t(out - start);
     return true;
+}
+
+} // namespace
+
+bool utf8BeforeNul(QStringView text, std::string &buffer, std::size_t &length)
+{
+    return convert<false>(text, buffer, length);
+}
+
+bool utf8OfSwappedBeforeNul(QStringView text, std::string &buffer, std::size_t &length)
+{
+    return convert<true>(text, buffer, length);
 }
 
 } // namespace Kavri

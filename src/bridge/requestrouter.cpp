@@ -153,11 +153,11 @@ RequestRouter::~RequestRouter()
     }
 }
 
-QString RequestRouter::answer(const QString &msg)
+QString RequestRouter::answer(QStringView msg, bool swapped)
 {
     json request;
     try {
-        request = readChannelText(msg);
+        request = swapped ? readSwappedChannelText(msg) : readChannelText(msg);
     } catch (...) {
         return writeFailure(
             errorReply(ErrorCode::BadRequest, "bad request: " + describeFailure(std::current_exception()), {}));
@@ -185,7 +185,7 @@ QString RequestRouter::answer(const QString &msg)
     }
 }
 
-void RequestRouter::route(json &request, json &reply)
+void RequestRouter::route(json &request, json &reply, BlobRequest *fromBlob)
 {
     if (const json *cancelled = member(request, "cancel")) {
         cancel(*cancelled, reply);
@@ -193,8 +193,20 @@ void RequestRouter::route(json &request, json &reply)
     }
     // A part of an upload names no module; the request it is for names both.
     const json *upload = member(request, "kavriUpload");
-    if (upload && !member(request, "module")) {
-        if (const json *blob = member(*upload, "blob")) {
+    const json *text = member(request, "kavriRequest");
+    if ((upload || text) && !member(request, "module")) {
+        const json *blob = upload ? member(*upload, "blob") : text;
+        // Its answer has a number already, which a second read cannot share.
+        if (fromBlob && blob) {
+            fail(reply, ErrorCode::BadRequest, "bad request: a request read from a blob cannot ask for another blob",
+                 request);
+            return;
+        }
+        if (!upload) {
+            readRequest(*text, reply);
+            return;
+        }
+        if (blob) {
             readBlob(*blob, reply);
             return;
         }
@@ -228,7 +240,7 @@ void RequestRouter::route(json &request, json &reply)
         return;
     }
 
-    callModule(module, eventName, request, reply);
+    callModule(module, eventName, request, reply, fromBlob);
 }
 
 void RequestRouter::cancel(const json &cancelled, json &reply)
@@ -267,7 +279,70 @@ void RequestRouter::readBlob(const json &url, json &reply)
     reply["deferred"] = id;
 }
 
-void RequestRouter::callModule(EventModule *module, const std::string &eventName, json &request, json &reply)
+void RequestRouter::readRequest(const json &url, json &reply)
+{
+    if (!parts.uploads->mayRead(url)) {
+        reply = errorReply(ErrorCode::BadUpload, UploadRouter::notABlob(), {});
+        return;
+    }
+    const ReplyRegistry::Ticket ticket = parts.registry->issue(parts.life->current());
+    auto done = [router = this, alive = QPointer<QObject>(parts.owner), ticket](std::vector<std::uint8_t> *bytes,
+                                                                             const char *error) {
+        if (alive)
+            router->answerRead(ticket, bytes, error);
+    };
+    auto wanted = [state = ticket.state] { return state->isWaiting(); };
+    if (!parts.uploads->readText(url, std::move(wanted), std::move(done))) {
+        ticket.state->stop();
+        reply = errorReply(ErrorCode::BadUpload, UploadRouter::notABlob(), {});
+        return;
+    }
+    parts.registry->open(ticket);
+    reply["deferred"] = ticket.id;
+}
+
+void RequestRouter::answerRead(const ReplyRegistry::Ticket &ticket, std::vector<std::uint8_t> *bytes,
+                               const char *error)
+{
+    json reply = json::object();
+    json request;
+    bool read = false;
+    if (!bytes) {
+        reply = errorReply(ErrorCode::BadUpload, error, {});
+    } else {
+        // Read as answer() reads a text on the channel, with the same errors.
+        try {
+            request = readChannelBytes(reinterpret_cast<const char *>(bytes->data()), bytes->size());
+            read = true;
+        } catch (...) {
+            reply = errorReply(ErrorCode::BadRequest, "bad request: " + describeFailure(std::current_exception()), {});
+        }
+        // The text is no longer needed while the module runs.
+        std::vector<std::uint8_t>().swap(*bytes);
+        if (read && !request.is_object() && !request.is_null()) {
+            reply = errorReply(ErrorCode::BadRequest, "bad request: the envelope must be a JSON object", {});
+            read = false;
+        }
+    }
+    if (read) {
+        const Names names = namesOf(request);
+        BlobRequest blob{ticket};
+        const QPointer<QObject> alive(parts.owner);
+        try {
+            route(request, reply, &blob);
+        } catch (...) {
+            reply = errorReply(ErrorCode::ModuleFailed, "module failed: " + describeFailure(std::current_exception()),
+                               names);
+        }
+        // Gone with the module's call, or the module answers itself.
+        if (!alive || blob.later)
+            return;
+    }
+    postAnswer(ticket.id, std::move(reply));
+}
+
+void RequestRouter::callModule(EventModule *module, const std::string &eventName, json &request, json &reply,
+                               BlobRequest *fromBlob)
 {
     Call call;
     call.router = this;
@@ -275,6 +350,10 @@ void RequestRouter::callModule(EventModule *module, const std::string &eventName
     call.module = module->getName();
     call.origin = parts.life->origin();
     call.ticket.document = parts.life->current();
+    if (fromBlob) {
+        call.ticket = fromBlob->ticket;
+        call.ticketGiven = true;
+    }
     bool handled = false;
     {
         const CallScope scope(call);
@@ -285,7 +364,13 @@ void RequestRouter::callModule(EventModule *module, const std::string &eventName
         reply = std::move(call.answer);
         return;
     }
-    if (call.ticket.id) {
+    if (call.ticketGiven) {
+        // Open since the read began; the module answers under its number.
+        if (call.taken) {
+            fromBlob->later = true;
+            return;
+        }
+    } else if (call.taken) {
         // The call may have run an event loop in which its document went,
         // or the router itself: then nobody waits for the answer.
         if (call.router && parts.life->current() == call.ticket.document)
@@ -320,9 +405,11 @@ DeferredReply RequestRouter::takeReply(json &envelope)
         Call *call = *it;
         if (call->envelope != &envelope)
             continue;
-        if (call->ticket.id || !call->router)
+        if (call->taken || !call->router)
             return DeferredReply();
-        call->ticket = call->router->parts.registry->issue(call->ticket.document);
+        call->taken = true;
+        if (!call->ticketGiven)
+            call->ticket = call->router->parts.registry->issue(call->ticket.document);
         auto d = std::make_unique<DeferredReplyPrivate>();
         d->route = call->router->parts.route;
         d->ticket = call->ticket;
@@ -348,11 +435,15 @@ void RequestRouter::settle(quint64 id, const char *member, json value, std::stri
             return;
         }
     }
+    postAnswer(id, settledAnswer(member, std::move(value), std::move(code)));
+}
+
+void RequestRouter::postAnswer(quint64 id, json reply)
+{
     // Already answered, cancelled, or its document has gone.
     quint64 document = 0;
     if (!parts.registry->settle(id, document))
         return;
-    json reply = settledAnswer(member, std::move(value), std::move(code));
     reply["deferred"] = id;
     OutgoingText text;
     try {

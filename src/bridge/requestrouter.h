@@ -12,8 +12,10 @@
 #include <QtCore/QPointF>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QStringView>
 #include <QtCore/QUrl>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,8 +62,8 @@ public:
     RequestRouter(const RequestRouter &) = delete;
     RequestRouter &operator=(const RequestRouter &) = delete;
 
-    // The reply to the request text msg.
-    QString answer(const QString &msg);
+    // The reply to the request text msg, given in the swapped form when swapped.
+    QString answer(QStringView msg, bool swapped = false);
     // Answers deferred request id with {member: value}, and "code" when one is given.
     void settle(quint64 id, const char *member, json value, std::string code);
 
@@ -84,15 +86,29 @@ private:
         std::string module;
         QUrl origin;
         ReplyRegistry::Ticket ticket;
+        // A request read from a blob already has its ticket: a module that
+        // takes the reply answers under that number.
+        bool ticketGiven = false;
+        bool taken = false;
         bool answered = false;
         json answer;
     };
     class CallScope;
+    // A request read from a blob, answered under the number its notice was replied.
+    struct BlobRequest
+    {
+        ReplyRegistry::Ticket ticket;
+        bool later = false; // the module took the reply: it answers itself
+    };
 
-    void route(json &request, json &reply);
+    void route(json &request, json &reply, BlobRequest *fromBlob = nullptr);
     void cancel(const json &cancel, json &reply);
     void readBlob(const json &url, json &reply);
-    void callModule(EventModule *module, const std::string &eventName, json &request, json &reply);
+    void readRequest(const json &url, json &reply);
+    void answerRead(const ReplyRegistry::Ticket &ticket, std::vector<std::uint8_t> *bytes, const char *error);
+    void postAnswer(quint64 id, json reply);
+    void callModule(EventModule *module, const std::string &eventName, json &request, json &reply,
+                    BlobRequest *fromBlob);
     void showContextMenu(EventModule *module, json &request, json &reply);
     QPoint mapPagePoint(const QPointF &point) const;
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "bridge/webeventdispatch.h"
 
+#include "bridge/batchrule.h"
 #include "bridge/channelswap.h"
 #include "bridge/channeltext.h"
 #include "bridge/replyroute.h"
@@ -177,23 +178,72 @@ void WebEventDispatch::clientStarted()
         Qt::QueuedConnection);
 }
 
-QString WebEventDispatch::msgToQt(const QString &msg)
+bool WebEventDispatch::swappedRequests()
+{
+    return channelPrefersSwappedForm(QT_VERSION_MAJOR);
+}
+
+QString WebEventDispatch::answerOne(QStringView msg, bool swapped)
 {
     // Judged first: the message may be the first sign of its document.
     if (!admitted(Contact::Message))
         return refusedReply();
     clientStarted();
     const QPointer<WebEventDispatch> self(this);
-    QString reply = router.answer(msg);
+    QString reply = router.answer(msg, swapped);
     // The pushes the request made leave before its reply.
     if (self)
         out.flush();
     return reply;
 }
 
+QString WebEventDispatch::msgToQt(const QString &msg)
+{
+    return answerOne(msg, false);
+}
+
 QString WebEventDispatch::msgToQtSwapped(const QString &msg)
 {
-    return msgToQt(swapChannelText(msg));
+    return answerOne(msg, true);
+}
+
+QString WebEventDispatch::msgToQtBatch(const QString &batch, bool swapped)
+{
+    std::vector<QStringView> requests;
+    if (!Batch::split(batch, requests)) {
+        if (!admitted(Contact::Message))
+            return refusedReply();
+        clientStarted();
+        static const QString tooLarge = QStringLiteral(
+            "{\"code\":\"bad-request\",\"error\":\"bad batch: more than %1 requests or %2 characters\"}")
+                                            .arg(Batch::MaxRequests)
+                                            .arg(Batch::MaxUnits);
+        return tooLarge;
+    }
+    std::vector<QString> replies;
+    replies.reserve(requests.size());
+    // batch belongs to the channel, which outlives this call: the requests
+    // stay readable even if a module's call destroys us.
+    const QPointer<WebEventDispatch> alive(this);
+    qsizetype size = qsizetype(requests.size());
+    for (QStringView request : requests) {
+        if (alive) {
+            replies.push_back(answerOne(request, swapped));
+        } else {
+            static const QString gone = QStringLiteral("{\"code\":\"bridge-gone\",\"error\":\"the bridge is gone\"}");
+            replies.push_back(gone);
+        }
+        size += replies.back().size();
+    }
+    // Joined once at its size, not grown reply by reply.
+    QString answers;
+    answers.reserve(decltype(answers.size())(size));
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        if (i)
+            answers += QLatin1Char('\n');
+        answers += replies[i];
+    }
+    return answers;
 }
 
 bool WebEventDispatch::acceptBulk()

@@ -50,6 +50,9 @@ class WebEventDispatch : public QObject
     // client has connected. 2: replies may be deferred; 0: the bridge does
     // not answer this document.
     Q_PROPERTY(int bridgeVersion READ bridgeVersion CONSTANT)
+    // Whether this host's channel reads the swapped form of a request
+    // faster than the text itself, so that a client should send it.
+    Q_PROPERTY(bool swappedRequests READ swappedRequests CONSTANT)
 public:
     explicit WebEventDispatch(QObject *parent);
     ~WebEventDispatch() override;
@@ -80,6 +83,7 @@ public:
     const ReplyRegistry &replies() const { return registry; }
 
     int bridgeVersion();
+    static bool swappedRequests();
     // Called on a later turn once the current document's client has started
     // (it subscribed to signalToWeb, or made a call), once per document.
     void setClientListener(std::function<void()> listener) { clientListener = std::move(listener); }
@@ -124,6 +128,12 @@ public Q_SLOTS:
     // more comes as {"kavriBulk":"kavri-bulk:<name>"} instead, whose body
     // is the text. False when the host cannot serve them.
     bool acceptBulk();
+    // Requests issued together, one per line (in the swapped form when
+    // swapped), each judged, read, routed and answered as msgToQt would;
+    // the answers come back one per line, in order. A batch over
+    // Batch::MaxRequests requests or Batch::MaxUnits units is answered
+    // with one error alone, and nothing in it is read.
+    QString msgToQtBatch(const QString &batch, bool swapped);
 
 protected:
     void connectNotify(const QMetaMethod &signal) override;
@@ -134,6 +144,8 @@ private:
     // text of a sysmsgToQt, which may be a new document's announcement.
     bool admitted(DocumentLife::Contact contact, const QString *system = nullptr);
     void countRefused();
+    // The reply msgToQt gives msg, in the swapped form when swapped.
+    QString answerOne(QStringView msg, bool swapped);
     void reportMenuClosed(const std::string &moduleName, const json &action, quint64 document);
 
     DocumentLife life;

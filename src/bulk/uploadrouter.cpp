@@ -34,4 +34,18 @@ bool UploadRouter::readBlob(const json &url, std::function<bool()> wanted, Finis
     return blobReader(QString::fromStdString(url.get<std::string>()), store.room(), std::move(done));
 }
 
+bool UploadRouter::readText(const json &url, std::function<bool()> wanted, BlobDone done)
+{
+    if (!url.is_string() || !blobReader)
+        return false;
+    auto read = [alive = self, wanted = std::move(wanted), done = std::move(done)](
+                    std::vector<std::uint8_t> *bytes, const char *error) {
+        if (!*alive || !wanted())
+            return;
+        done(bytes, error);
+    };
+    // As large as an upload may be: the text is held only while it is read.
+    return blobReader(QString::fromStdString(url.get<std::string>()), store.room(), std::move(read));
+}
+
 } // namespace Kavri

@@ -53,6 +53,10 @@ public:
     // finished is called later, when wanted() still says so once the bytes
     // are there (and the router still exists): the bytes are kept only then.
     bool readBlob(const json &url, std::function<bool()> wanted, Finished finished);
+    // The blob: URL of a request's own text, too large for the channel: as
+    // readBlob, but done gets the bytes (or null and the error) as they are,
+    // never held as an upload.
+    bool readText(const json &url, std::function<bool()> wanted, BlobDone done);
     // Puts the bytes of the upload a request names in the request's place.
     bool attach(json &request, std::string &error) { return store.attach(request, error); }
     // The document that sent the uploads has gone.

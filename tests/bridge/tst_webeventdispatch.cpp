@@ -414,7 +414,7 @@ void TestWebEventDispatch::pageFacingMetaObject()
     const int first = meta.methodOffset();
     const QByteArrayList expected = {
         "signalToWeb(QString)", "kavriSystemEvent(std::string,json&)", "replyToWeb(QString)", "msgToQt(QString)",
-        "sysmsgToQt(QString)", "msgToQtSwapped(QString)", "acceptBulk()",
+        "sysmsgToQt(QString)", "msgToQtSwapped(QString)", "acceptBulk()", "msgToQtBatch(QString,bool)",
     };
     QCOMPARE(meta.methodCount() - first, expected.size());
     for (int i = 0; i < expected.size(); ++i) {

@@ -152,6 +152,9 @@ private Q_SLOTS:
     void pageBrokenBeforeTheChannelConnects();
     void slowRequestLeavesOthersAnswered();
     void uploadsTakeTheBlobOrParts();
+    void largeRequestsLeaveTheChannel_data();
+    void largeRequestsLeaveTheChannel();
+    void requestsInOneTurnSettleAsAlone();
     void largeTextsComeFromTheBulkScheme();
     void pushesAndUnsubscribe();
     void pushesFromAWorkerThreadArriveInOrder();
@@ -583,6 +586,84 @@ void TestKavriClient::uploadsTakeTheBlobOrParts()
     disconnect(watch);
     QCOMPARE(outcome, expected);
     QCOMPARE(downloads.size(), 1);
+}
+
+// A request too large for the channel is read by the host from a blob; the
+// module gets what it would have got on the channel, errors included. The
+// row's text comes first, so an error's byte is the same with the padding.
+void TestKavriClient::largeRequestsLeaveTheChannel_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("escapes") << QStringLiteral(R"js('"\\/\b\f\n\r\t\u0000\u001f')js");
+    QTest::newRow("two-byte") << QStringLiteral(R"js('caf\u00e9 \u00fc\u00df \u0444')js");
+    QTest::newRow("three-byte, the swapped characters") << QStringLiteral(R"js('\u20ac \uE000\uE001 \uFFFD')js");
+    QTest::newRow("four-byte") << QStringLiteral(R"js('\u{1F600} \u{10FFFF}')js");
+    QTest::newRow("lone high surrogate") << QStringLiteral(R"js('a\ud800b')js");
+    QTest::newRow("lone low surrogate") << QStringLiteral(R"js('\udc00')js");
+    QTest::newRow("pair reversed") << QStringLiteral(R"js('\ude00\ud83d')js");
+}
+
+void TestKavriClient::largeRequestsLeaveTheChannel()
+{
+    QFETCH(QString, text);
+    auto *dispatch = view->findChild<WebEventDispatch *>();
+    QSignalSpy answers(dispatch, &WebEventDispatch::replyToWeb);
+    const json outcome = run(QStringLiteral(R"js(
+        const text = %1;
+        const pad = 'x'.repeat(4 * 1024 * 1024);
+        const settle = (p) => p.then((v) => ({ ok: v }), (e) => ({ err: e.message, code: e.code }));
+        const small = await settle(kavri.request('t', 'echo', [text, '']));
+        const large = await settle(kavri.request('t', 'echo', [text, pad]));
+        if (large.ok) {
+            if (large.ok.data[1] !== pad)
+                return 'the padding did not come back';
+            large.ok.data[1] = '';
+        }
+        return { small: small, large: large, sameText: !small.ok || small.ok.data[0] === text };
+    )js").arg(text));
+    QVERIFY2(outcome.contains("ok"), outcome.dump().c_str());
+    QCOMPARE(outcome["ok"]["large"], outcome["ok"]["small"]);
+    QCOMPARE(outcome["ok"]["sameText"], json(true));
+    // Its answer came as a deferred one: it did not take the channel.
+    QCOMPARE(answers.size(), 1);
+}
+
+// Requests issued in one turn leave together; each settles as it does
+// when awaited alone, the failing ones included.
+void TestKavriClient::requestsInOneTurnSettleAsAlone()
+{
+    const json outcome = run(QStringLiteral(R"js(
+        const calls = [
+            () => kavri.request('t', 'echo', 1),
+            () => kavri.request('nobody', 'x'),
+            () => kavri.request('t', 'fail-code'),
+            () => kavri.request('later', 'timer', 5),
+            () => kavri.request('t', 'echo', 'é"\\'),
+            () => kavri.request('t', 'decline'),
+            () => kavri.request('cmd', 'add', [2, 3]),
+            () => kavri.request('cmd', 'add', ['x']),
+            () => kavri.request('t', 'echo', 2, { timeout: -1 }),
+            () => { const c = new AbortController(); const p = kavri.request('later', 'never', 0, { signal: c.signal });
+                    c.abort(); return p; },
+            () => kavri.request('t', 'echo', 'x'.repeat(4 * 1024 * 1024)).then((v) => v.data.length),
+            () => kavri.request('t', 'nothing'),
+        ];
+        const settle = (p) => p.then((v) => ({ ok: v }), (e) => ({ err: e.message, code: e.code, event: e.event }));
+        const together = await Promise.all(calls.map((call) => settle(call())));
+        const alone = [];
+        for (const call of calls)
+            alone.push(await settle(call()));
+        const many = [];
+        for (let i = 0; i < 3000; ++i)
+            many.push(kavri.request('t', 'echo', i));
+        const numbers = (await Promise.all(many)).map((v) => v.data);
+        return { together: together, alone: alone, inOrder: numbers.every((n, i) => n === i) };
+    )js"));
+    QVERIFY2(outcome.contains("ok"), outcome.dump().c_str());
+    QCOMPARE(outcome["ok"]["together"], outcome["ok"]["alone"]);
+    QCOMPARE(outcome["ok"]["together"].size(), std::size_t(12));
+    QCOMPARE(outcome["ok"]["together"][3], json({{"ok", {{"after", "timer"}}}}));
+    QCOMPARE(outcome["ok"]["inOrder"], json(true));
 }
 
 // Large replies, deferred answers and pushes come as notices and are read
