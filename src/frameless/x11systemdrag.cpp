@@ -39,7 +39,7 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
     ReplyPtr<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr), &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // Whether the window manager on this root lists the request as supported.
