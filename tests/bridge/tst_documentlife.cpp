@@ -269,7 +269,11 @@ void TestDocumentLife::heldTextsAreBounded()
 
 void TestDocumentLife::pushesFromThreadsAreBounded()
 {
-    QSignalSpy pushes(dispatcher.get(), &WebEventDispatch::signalToWeb);
+    // Counted as they arrive: unpacking every text again at each poll would
+    // cost more than the delivery under a sanitizer.
+    std::size_t arrived = 0;
+    connect(dispatcher.get(), &WebEventDispatch::signalToWeb, this,
+            [&arrived](const QString &text) { arrived += std::size_t(KavriTest::unpackPushes(text).size()); });
     // The GUI thread is busy: nothing it has been sent is taken out meanwhile.
     const std::size_t perThread = Kavri::SendBudget::MaxTexts / 4 + 100;
     std::vector<std::thread> threads;
@@ -281,12 +285,14 @@ void TestDocumentLife::pushesFromThreadsAreBounded()
     }
     for (std::thread &thread : threads)
         thread.join();
-    QTRY_COMPARE(std::size_t(KavriTest::pushTexts(pushes).size()), Kavri::SendBudget::MaxTexts);
+    // The courier hands them over in slices, so that the GUI thread stays
+    // responsive: slow under a sanitizer.
+    QTRY_COMPARE_WITH_TIMEOUT(arrived, Kavri::SendBudget::MaxTexts, 120000);
     QTRY_COMPARE(dispatcher->outbox().droppedCount(), quint64(4 * perThread - Kavri::SendBudget::MaxTexts));
     // The room is given back: the next pushes go through.
     std::thread again([this] { module->send("after"); });
     again.join();
-    QTRY_COMPARE(std::size_t(KavriTest::pushTexts(pushes).size()), Kavri::SendBudget::MaxTexts + 1);
+    QTRY_COMPARE(arrived, Kavri::SendBudget::MaxTexts + 1);
 }
 
 void TestDocumentLife::modulesLimitedToOrigins_data()
