@@ -8,26 +8,6 @@
 
 namespace Kavri {
 
-namespace {
-
-char16_t swapped(char16_t c)
-{
-    switch (c) {
-    case u'"':
-        return SwappedQuote;
-    case SwappedQuote:
-        return u'"';
-    case u'\\':
-        return SwappedBackslash;
-    case SwappedBackslash:
-        return u'\\';
-    default:
-        return c;
-    }
-}
-
-} // namespace
-
 QString swapChannelText(const QString &text)
 {
     QString result(text.size(), Qt::Uninitialized);
@@ -50,14 +30,14 @@ QString swapChannelText(const QString &text)
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out), units);
         } else {
             for (int i = 0; i < 8; ++i)
-                out[i] = swapped(p[i]);
+                out[i] = swappedUnit(p[i]);
         }
         p += 8;
         out += 8;
     }
 #endif
     while (p != end)
-        *out++ = swapped(*p++);
+        *out++ = swappedUnit(*p++);
     return result;
 }
 

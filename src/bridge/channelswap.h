@@ -17,6 +17,23 @@ namespace Kavri {
 constexpr char16_t SwappedQuote = 0xE000;
 constexpr char16_t SwappedBackslash = 0xE001;
 
+// One unit of a text with '"' and SwappedQuote, '\\' and SwappedBackslash traded.
+constexpr char16_t swappedUnit(char16_t c)
+{
+    switch (c) {
+    case u'"':
+        return SwappedQuote;
+    case SwappedQuote:
+        return u'"';
+    case u'\\':
+        return SwappedBackslash;
+    case SwappedBackslash:
+        return u'\\';
+    default:
+        return c;
+    }
+}
+
 // The text with '"' and SwappedQuote, '\\' and SwappedBackslash traded.
 QString swapChannelText(const QString &text);
 

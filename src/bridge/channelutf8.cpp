@@ -55,23 +55,6 @@ void copyAscii(const char16_t *&p, const char16_t *end, char *&out)
 #endif
 }
 
-// The character a unit of the swapped form stands for.
-char16_t unswapped(char16_t c)
-{
-    switch (c) {
-    case u'"':
-        return SwappedQuote;
-    case SwappedQuote:
-        return u'"';
-    case u'\\':
-        return SwappedBackslash;
-    case SwappedBackslash:
-        return u'\\';
-    default:
-        return c;
-    }
-}
-
 template<bool Unswap>
 bool convert(QStringView text, std::string &buffer, std::size_t &length)
 {
@@ -87,7 +70,7 @@ bool convert(QStringView text, std::string &buffer, std::size_t &length)
         copyAscii<Unswap>(p, end, out);
         if (p == end)
             break;
-        const char16_t c = Unswap ? unswapped(*p) : *p;
+        const char16_t c = Unswap ? swappedUnit(*p) : *p;
         if (c == 0)
             break;
         if (c < 0x80) {

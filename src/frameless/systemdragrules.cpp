@@ -8,8 +8,8 @@ namespace Kavri {
 
 int netWmMoveResizeDirection(FrameEdges edges)
 {
-    // The window-manager specification's numbering: clockwise from the
-    // top-left corner, then the move.
+    // _NET_WM_MOVERESIZE's directions: clockwise from the top-left corner,
+    // then the move.
     const bool top = edges & TopFrameEdge;
     const bool bottom = edges & BottomFrameEdge;
     const bool left = edges & LeftFrameEdge;
